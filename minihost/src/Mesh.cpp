@@ -1,0 +1,122 @@
+#include "minihost/Host.h"
+#include "mudbox/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace mudbox {
+
+// ---- Topology ----
+void Topology::SetFaceCount(std::uint32_t count)
+{
+    m_faceCount = count;
+    m_indices.assign(std::size_t(count) * CornersPerFace(), 0);
+    m_adjacent.assign(std::size_t(count) * CornersPerFace(), 0);
+    m_faceSelected.assign(count, 0);
+}
+
+bool Topology::HasSelectedFaces() const
+{
+    return std::any_of(m_faceSelected.begin(), m_faceSelected.end(), [](std::uint8_t s) { return s != 0; });
+}
+
+void Topology::RebuildAdjacency()
+{
+    const int n = CornersPerFace();
+    auto key = [](std::uint32_t a, std::uint32_t b) {
+        return (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+    };
+    std::unordered_map<std::uint64_t, std::uint32_t> uses;
+    uses.reserve(std::size_t(m_faceCount) * n);
+    for (std::uint32_t f = 0; f < m_faceCount; ++f)
+        for (int s = 0; s < n; ++s) ++uses[key(Index(f, s), Index(f, (s + 1) % n))];
+    for (std::uint32_t f = 0; f < m_faceCount; ++f)
+        for (int s = 0; s < n; ++s)
+            m_adjacent[std::size_t(f) * n + s] = uses[key(Index(f, s), Index(f, (s + 1) % n))] >= 2 ? 1 : 0;
+}
+
+// ---- Mesh ----
+void Mesh::SetVertexCount(std::uint32_t count)
+{
+    m_vertices.assign(count, Vertex{});
+    m_normals.clear();
+}
+
+void Mesh::RebuildDerived(bool adjacency, bool normals)
+{
+    if (adjacency) RebuildAdjacency();
+    if (!normals) return;
+    m_normals.assign(m_vertices.size(), Vector());
+    const int n = CornersPerFace();
+    for (std::uint32_t f = 0; f < m_faceCount; ++f) {
+        Vector faceNormal; // twice the area times the unit normal
+        const Vector p0 = m_vertices[Index(f, 0)].position;
+        for (int c = 1; c + 1 < n; ++c) {
+            const Vector a = m_vertices[Index(f, c)].position - p0;
+            const Vector b = m_vertices[Index(f, c + 1)].position - p0;
+            faceNormal += Vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+        }
+        for (int c = 0; c < n; ++c) m_normals[Index(f, c)] += faceNormal;
+    }
+    for (Vector& v : m_normals) v = v.Normalized();
+}
+
+AxisAlignedBoundingBox Mesh::BoundingBox() const
+{
+    AxisAlignedBoundingBox box;
+    for (const Vertex& v : m_vertices) box.Extend(v.position);
+    return box;
+}
+
+// ---- Transformation ----
+Matrix Transformation::LocalToWorld() const
+{
+    auto rotation = [](int axis, float degrees) {
+        const double r = degrees * 3.14159265358979323846 / 180.0;
+        const float c = float(std::cos(r)), s = float(std::sin(r));
+        Matrix m;
+        const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+        m.m[i][i] = c;
+        m.m[i][j] = -s;
+        m.m[j][i] = s;
+        m.m[j][j] = c;
+        return m;
+    };
+    Matrix scale;
+    scale.m[0][0] = m_scale.x;
+    scale.m[1][1] = m_scale.y;
+    scale.m[2][2] = m_scale.z;
+    Matrix m = rotation(2, m_rotation.z) * rotation(1, m_rotation.y) * rotation(0, m_rotation.x) * scale;
+    m.m[0][3] = m_position.x;
+    m.m[1][3] = m_position.y;
+    m.m[2][3] = m_position.z;
+    return m;
+}
+
+// ---- Geometry ----
+Geometry::Geometry() = default;
+Geometry::~Geometry() = default;
+
+Node* Geometry::CreateInstances(unsigned int count)
+{
+    Geometry* first = nullptr;
+    for (unsigned int i = 0; i < std::max(count, 1u); ++i) {
+        auto g = std::make_unique<Geometry>();
+        g->Initialize();
+        if (!first) first = g.get();
+        minihost::Host::Instance().AdoptGeometry(std::move(g));
+    }
+    return first;
+}
+
+void Geometry::AttachLevel(SubdivisionLevel* level, int index)
+{
+    const auto at = std::min<std::size_t>(std::size_t(std::max(index, 0)), m_levels.size());
+    m_levels.insert(m_levels.begin() + std::ptrdiff_t(at), level);
+    if (!m_current) m_current = level;
+}
+
+void Geometry::MakeLevelCurrent(SubdivisionLevel* level) { m_current = level; }
+
+} // namespace mudbox

@@ -1,0 +1,70 @@
+#include "HostFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+std::unique_ptr<QApplication> StartHeadlessApplication(int& argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto app = std::make_unique<QApplication>(argc, argv);
+    minihost::Host::Instance().MainWindow();
+    // Loaded the way the host loads it; the library is linked in too, so this finds it loaded.
+    QString error;
+    if (!minihost::Host::Instance().LoadPlugin(QStringLiteral(TARVEX_PLUGIN_PATH), &error))
+        ADD_FAILURE() << "cannot load the plug-in: " << error.toStdString();
+    return app;
+}
+
+void HostTest::SetUp() { host().Reset(); }
+
+void HostTest::TearDown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != host().MainWindow()) w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host().Reset();
+}
+
+mudbox::Geometry* HostTest::Add(const QString& name, const minihost::MeshData& data)
+{
+    return host().AddObject(name, data);
+}
+
+void HostTest::Select(std::initializer_list<mudbox::Geometry*> geometries)
+{
+    scene()->SetSelection(std::vector<mudbox::Geometry*>(geometries));
+}
+
+void HostTest::PickMenu(const QString& label)
+{
+    ASSERT_TRUE(host().PickMenuItem(QStringLiteral("Tarvex"), label)) << label.toStdString();
+}
+
+QWidget* HostTest::Window(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+void HostTest::Click(QWidget* window, const QString& buttonName)
+{
+    auto* button = Child<QAbstractButton>(window, buttonName);
+    if (button) QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void HostTest::Close(QWidget* window)
+{
+    if (!window) return;
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList HostTest::MessageTexts() const
+{
+    QStringList texts;
+    for (const minihost::Message& m : minihost::Host::Instance().Messages()) texts << m.text;
+    return texts;
+}
