@@ -1,12 +1,13 @@
 #include "plugin/Registration.h"
 
+#include "objectalign/AlignedGeo.h"
 #include "plugin/AddGeometryOperation.h"
 #include "plugin/ShowFunctions.h"
 
 // The host builds these in this order at load and destroys them in reverse order at unload;
 // keeping them in one file fixes that order.
 mudbox::ClassDesc AlignedGeoClassDesc(mudbox::Operation::StaticClass(), mudbox::Operation::StaticClass(),
-                                      "AlignedGeo", "AlignedGeo", nullptr, 0, 0);
+                                      "AlignedGeo", "AlignedGeo", &AlignedGeo::CreateInstances, 0, 0);
 mudbox::ClassDesc DynaGeoClassDesc(mudbox::Operation::StaticClass(), mudbox::Operation::StaticClass(),
                                    "DynaGeo", "DynaGeo", nullptr, 0, 0);
 mudbox::ClassDesc ExtractedGeoClassDesc(mudbox::Operation::StaticClass(), mudbox::Operation::StaticClass(),
