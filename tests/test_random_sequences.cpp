@@ -356,11 +356,12 @@ protected:
         if (user.Removed()) return;
 
         const auto beforeUndo = Snapshot(scene());
-        while (host().Undo()) {}
+        int undone = 0;
+        while (host().Undo()) ++undone;
         EXPECT_EQ(Snapshot(scene()), initial) << "undo all did not restore the scene\n  initial: "
                                               << Describe(initial) << "\n  now: " << Describe(Snapshot(scene()))
                                               << "\n" << replay;
-        while (host().Redo()) {}
+        for (int i = 0; i < undone; ++i) host().Redo();
         EXPECT_EQ(Snapshot(scene()), beforeUndo) << "redo all did not give the scene back\n" << replay;
 
         for (QWidget* w : QApplication::topLevelWidgets())
