@@ -3,9 +3,7 @@
 // A read must neither crash, nor allocate beyond what the bytes can hold, nor leak; a record
 // that reads whole must write back to bytes that read into the same record again.
 //
-// Build (clang): compile the plug-in and minihost with -fsanitize=address,fuzzer-no-link, then
-//   clang++ -std=c++17 -fPIC -fsanitize=fuzzer,address -I. -Iminihost/include <Qt5Core includes>
-//           fuzz/fuzz_streams.cpp -ltarvex -lminihost -lQt5Widgets -lQt5Gui -lQt5Core
+// Built by scripts/fuzz (clang, libFuzzer); its seed corpus is fuzz/corpus/fuzz_streams/.
 
 #include "objectalign/AlignedGeo.h"
 #include "plugin/AddGeometryOperation.h"
