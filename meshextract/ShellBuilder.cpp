@@ -1,6 +1,6 @@
 #include "meshextract/MeshExtract.h"
 
-#include "meshextract/DirectedEdgeSet.h"
+#include "meshextract/DirectedEdgeIndex.h"
 #include "plugin/GeometryHelpers.h"
 
 #include <cstdint>
@@ -49,8 +49,7 @@ mudbox::Mesh* MeshExtract::BuildShell(mudbox::Mesh* source, float thickness)
                 faces.Add({{c.v[0] + V, c.v[2] + V, c.v[1] + V, Unused}});
         }
 
-        DirectedEdgeSet walked(quads ? 0 : edges.Count());
-        for (std::uint32_t e = 0; e < edges.Count(); ++e) walked.Insert(edges[e].vA, edges[e].vB);
+        const DirectedEdgeIndex walked(edges);
 
         for (std::uint32_t f = 0; f < F; ++f) {
             const FaceIndices c = Corners(source, quads, f);

@@ -371,19 +371,28 @@ TEST_F(MeshExtractTest, UnflaggedCornerOfASelectedFaceJoinsOnceAfterTheFlaggedVe
     }
 }
 
-// Scattered faces of a sphere, some wound against their neighbours: the shell must be exactly the
-// one that finds each corner by searching the vertex list and each triangle's neighbour by
-// searching every face's edges.
+// Scattered faces, some wound against their neighbours: the shell must be exactly the one that
+// finds each corner by searching the vertex list and each triangle's neighbour by searching every
+// face's edges.
 TEST_F(MeshExtractTest, ShellMatchesTheOneFoundBySearchingTheWholeLists)
 {
-    for (const bool quads : {false, true}) {
-        SCOPED_TRACE(quads ? "quads" : "triangles");
+    const struct {
+        const char* name;
+        minihost::MeshData mesh;
+    } cases[] = {
+        {"sphere of triangles", minihost::MakeSphere(1, 4, false)},
+        {"sphere of quads", minihost::MakeSphere(1, 4, true)},
+        {"fan of 64 triangles round one vertex", fixtures::TriangleFan(64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         host().Reset();
-        minihost::MeshData data = minihost::MakeSphere(1, 4, quads);
+        minihost::MeshData data = c.mesh;
+        const bool quads = data.quads;
         const std::uint32_t n = quads ? 4 : 3;
         for (std::uint32_t f = 0; f < data.FaceCount(); f += 7) // wound against its neighbours
             std::swap(data.indices[f * n + 1], data.indices[f * n + n - 1]);
-        mudbox::Geometry* source = Add("sphere", data);
+        mudbox::Geometry* source = Add("source", data);
         std::vector<std::uint32_t> selected;
         for (std::uint32_t f = 0; f < data.FaceCount(); ++f)
             if (f % 3 != 0 || f % 7 == 0) selected.push_back(f);
@@ -405,10 +414,10 @@ TEST_F(MeshExtractTest, ShellMatchesTheOneFoundBySearchingTheWholeLists)
 
         std::vector<std::vector<std::uint32_t>> faces;
         for (std::uint32_t f : selected) {
-            std::vector<std::uint32_t> c;
+            std::vector<std::uint32_t> corners;
             for (std::uint32_t v : Corners(mesh, f))
-                c.push_back(std::uint32_t(std::find(flagged.begin(), flagged.end(), v) - flagged.begin()));
-            faces.push_back(c);
+                corners.push_back(std::uint32_t(std::find(flagged.begin(), flagged.end(), v) - flagged.begin()));
+            faces.push_back(corners);
         }
         std::vector<std::vector<std::uint32_t>> walls;
         for (std::uint32_t f = 0; f < F; ++f)

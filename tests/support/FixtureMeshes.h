@@ -4,6 +4,9 @@
 
 #include "minihost/Host.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace fixtures {
 
 /// One unit quad, corners (0,0,0) (0,0,1) (1,0,1) (1,0,0): the smallest open patch; every side is
@@ -55,6 +58,24 @@ inline minihost::MeshData TrianglePairWoundSameWay()
 {
     minihost::MeshData d = TrianglePair();
     d.indices = {0, 1, 2, 0, 3, 2};
+    return d;
+}
+
+/// A disc of `triangles` triangles round a centre vertex 0 (rim vertices 1 to triangles): one
+/// vertex shared by every face, for code that keeps per-vertex lists.
+inline minihost::MeshData TriangleFan(int triangles)
+{
+    minihost::MeshData d;
+    d.quads = false;
+    d.positions.push_back({0, 0, 0});
+    for (int i = 0; i < triangles; ++i) {
+        const double angle = 2.0 * 3.14159265358979323846 * i / triangles;
+        d.positions.push_back({float(std::cos(angle)), 0.0f, float(std::sin(angle))});
+    }
+    for (int i = 0; i < triangles; ++i) {
+        const auto rim = std::uint32_t(1 + i), next = std::uint32_t(1 + (i + 1) % triangles);
+        d.indices.insert(d.indices.end(), {0, next, rim});
+    }
     return d;
 }
 
