@@ -1,4 +1,59 @@
-#include "plugin/ShowFunctions.h"
+#include "meshextract/MeshExtract.h"
 
-// The window is not built yet; the menu item does nothing until it is.
-void ShowMeshExtract() {}
+#include "plugin/AddGeometryOperation.h"
+#include "plugin/ShowFunctions.h"
+#include "ui_MeshExtractForm.h"
+
+#include <QMainWindow>
+
+MeshExtract* MeshExtractInstance = nullptr;
+
+void ShowMeshExtract()
+{
+    QWidget* mainWindow = HostInterface()->MainWindow();
+    if (!MeshExtractInstance)
+        MeshExtractInstance = new MeshExtract(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint); // Qt parent owns it
+    MeshExtractInstance->show();
+    MeshExtractInstance->raise();
+}
+
+MeshExtract::MeshExtract(QWidget* parent, Qt::WindowFlags flags) : QDockWidget(parent, flags)
+{
+    form = new Ui::MeshExtractForm; // deleted by the destructor
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFloating(true);
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+
+    auto* content = new QWidget(this); // owned by this window
+    form->setupUi(content);
+    setWidget(content);
+
+    setWindowTitle(content->windowTitle());
+    resize(content->size());
+
+    connect(form->btn_extract, &QAbstractButton::clicked, this, &MeshExtract::Extract);
+}
+
+MeshExtract::~MeshExtract()
+{
+    MeshExtractInstance = nullptr;
+    delete form;
+}
+
+void MeshExtract::Extract()
+{
+    const float thickness = static_cast<float>(form->dspin_thickness->value());
+
+    mudbox::Mesh* source = CollectSelectedFaces();
+    if (!source) return;
+    mudbox::Mesh* shell = BuildShell(source, thickness);
+
+    auto* geometry = dynamic_cast<mudbox::Geometry*>(mudbox::Geometry::CreateInstances(1));
+    geometry->SetName(QStringLiteral("ExtractedMesh"));
+    mudbox::SubdivisionLevel* level = MeshAsLevel(shell);
+    GeometryAttachLevel(geometry, level, 0);
+    GeometryMakeLevelCurrent(geometry, level);
+
+    ExtractedGeo operation;
+    operation.Run(geometry);
+}
