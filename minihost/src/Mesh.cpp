@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace mudbox {
 
@@ -23,17 +22,26 @@ bool Topology::HasSelectedFaces() const
 
 void Topology::RebuildAdjacency()
 {
+    // Open-addressing hash of undirected edges: one flat table, linear probing, linear time.
     const int n = CornersPerFace();
-    auto key = [](std::uint32_t a, std::uint32_t b) {
-        return (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
-    };
-    std::unordered_map<std::uint64_t, std::uint32_t> uses;
-    uses.reserve(std::size_t(m_faceCount) * n);
+    const std::size_t sides = std::size_t(m_faceCount) * n;
+    std::size_t capacity = 16;
+    while (capacity < 2 * sides) capacity *= 2;
+    constexpr std::uint64_t empty = ~std::uint64_t(0);
+    std::vector<std::uint64_t> keys(capacity, empty);
+    std::vector<std::uint32_t> uses(capacity, 0);
+    std::vector<std::uint32_t> slotOfSide(sides);
     for (std::uint32_t f = 0; f < m_faceCount; ++f)
-        for (int s = 0; s < n; ++s) ++uses[key(Index(f, s), Index(f, (s + 1) % n))];
-    for (std::uint32_t f = 0; f < m_faceCount; ++f)
-        for (int s = 0; s < n; ++s)
-            m_adjacent[std::size_t(f) * n + s] = uses[key(Index(f, s), Index(f, (s + 1) % n))] >= 2 ? 1 : 0;
+        for (int s = 0; s < n; ++s) {
+            const std::uint32_t a = Index(f, s), b = Index(f, (s + 1) % n);
+            const std::uint64_t key = (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+            std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (capacity - 1);
+            while (keys[slot] != empty && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
+            keys[slot] = key;
+            ++uses[slot];
+            slotOfSide[std::size_t(f) * n + s] = std::uint32_t(slot);
+        }
+    for (std::size_t i = 0; i < sides; ++i) m_adjacent[i] = uses[slotOfSide[i]] >= 2 ? 1 : 0;
 }
 
 // ---- Mesh ----
