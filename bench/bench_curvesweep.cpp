@@ -24,7 +24,8 @@ std::vector<mudbox::Vector> WavePoints(int count)
 {
     std::vector<mudbox::Vector> points;
     points.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) points.emplace_back(float(i), 0.0f, 5.0f * std::sin(0.05f * float(i)));
+    for (int i = 0; i < count; ++i)
+        points.emplace_back(float(i), 0.0f, 5.0f * std::sin(0.05f * float(i)));
     return points;
 }
 
@@ -32,7 +33,8 @@ QWidget* CurveSweepWindow()
 {
     minihost::Host::Instance().PickMenuItem(QStringLiteral("Tarvex"), QStringLiteral("Curve Sweep"));
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("Curve Sweep")) return w;
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Curve Sweep"))
+            return w;
     return nullptr;
 }
 
@@ -42,7 +44,8 @@ void ResetScene(const std::vector<mudbox::Vector>& points)
     minihost::Host& host = minihost::Host::Instance();
     host.Reset();
     mudbox::MudboxCurve* curve = host.Scene()->AddCurve(mudbox::MudboxCurve::OnSurface, false);
-    for (const mudbox::Vector& p : points) curve->AddPoint(p, mudbox::Vector(0.0f, 1.0f, 0.0f));
+    for (const mudbox::Vector& p : points)
+        curve->AddPoint(p, mudbox::Vector(0.0f, 1.0f, 0.0f));
 }
 
 /// Presses "Sweep Curve" once per iteration with the window's settings; the scene is rebuilt
@@ -67,8 +70,10 @@ void SweepThroughWindow(benchmark::State& state, int distribution, int density)
         sweep->click();
         state.PauseTiming();
         const mudbox::Geometry* tube = minihost::Host::Instance().Scene()->ActiveGeometry();
-        if (!tube) state.SkipWithError("no tube");
-        else vertices = tube->CurrentLevel()->VertexCount();
+        if (!tube)
+            state.SkipWithError("no tube");
+        else
+            vertices = tube->CurrentLevel()->VertexCount();
         state.ResumeTiming();
     }
     state.counters["vertices"] = vertices;
@@ -84,31 +89,59 @@ void BM_SweepEvenDensity100(benchmark::State& state) { SweepThroughWindow(state,
 BlockArray<CurveSample> ControlSamples(int count)
 {
     BlockArray<CurveSample> control;
-    for (const mudbox::Vector& p : WavePoints(count)) AppendControlSample(control, p, mudbox::Vector(0.0f, 1.0f, 0.0f));
+    for (const mudbox::Vector& p : WavePoints(count))
+        AppendControlSample(control, p, mudbox::Vector(0.0f, 1.0f, 0.0f));
     return control;
 }
 
 void BM_SampleEvenlyDensity100(benchmark::State& state)
 {
     const BlockArray<CurveSample> control = ControlSamples(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(SampleEvenly(control, false, 100).Count());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SampleEvenly(control, false, 100).Count());
     state.SetComplexityN(state.range(0));
 }
 
 void BM_BuildTube64Sides(benchmark::State& state)
 {
     BlockArray<CurveSample> samples = ControlSamples(int(state.range(0)));
-    for (std::uint32_t i = 0; i < samples.Count(); ++i) samples[i].radius = 0.4f;
-    for (auto _ : state) benchmark::DoNotOptimize(BuildTube(samples, {64, 2, 0, 0.0f, false}).faces.Count());
+    for (std::uint32_t i = 0; i < samples.Count(); ++i)
+        samples[i].radius = 0.4f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildTube(samples, {64, 2, 0, 0.0f, false}).faces.Count());
     state.SetComplexityN(state.range(0));
 }
 
 } // namespace
 
-BENCHMARK(BM_SweepCurvePoints64Sides)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepEvenDensity100)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SampleEvenlyDensity100)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BuildTube64Sides)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepCurvePoints64Sides)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepEvenDensity100)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleEvenlyDensity100)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildTube64Sides)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -49,10 +49,12 @@ BlockArray<CurveSample> SampleEvenly(const BlockArray<CurveSample>& control, boo
 {
     BlockArray<CurveSample> samples;
     const std::uint32_t m = control.Count();
-    if (m < 2) return samples;
+    if (m < 2)
+        return samples;
     const float L = control[m - 1].arcLength;
     // A zero length would give a zero step, and the walk would never leave its first segment.
-    if (!(L > 0.0f) || !std::isfinite(L)) return samples;
+    if (!(L > 0.0f) || !std::isfinite(L))
+        return samples;
 
     const float spacing = 100.0f / static_cast<float>(density);
     const float h = L / static_cast<float>(StepCount(L, spacing));
@@ -69,7 +71,8 @@ BlockArray<CurveSample> SampleEvenly(const BlockArray<CurveSample>& control, boo
         const mudbox::Vector T = (B - A).Normalized();
         const float d = control[k + 1].arcLength - control[k].arcLength;
         if (k == 0) {
-            if (!closed) Na = CrossProduct(CrossProduct(T, Na), T);
+            if (!closed)
+                Na = CrossProduct(CrossProduct(T, Na), T);
             const CurveSample first{A, Na, 0.0f, 0.0f};
             samples.Add(first);
         }
@@ -82,7 +85,8 @@ BlockArray<CurveSample> SampleEvenly(const BlockArray<CurveSample>& control, boo
             while (r >= h) {
                 const float next = e + h;
                 // Far beyond any real curve a float no longer grows by h; stop rather than spin.
-                if (!(next > e)) break;
+                if (!(next > e))
+                    break;
                 e = next;
                 s = s + h;
                 r = d - e;
@@ -110,7 +114,8 @@ BlockArray<CurveSample> SampleEvenly(const BlockArray<CurveSample>& control, boo
     } else {
         // After a segment that received samples the lost one would have been its end point with
         // the end normal; a last segment without samples takes the end normal made orthogonal.
-        const mudbox::Vector normal = lastSegmentPlaced ? endNb : CrossProduct(CrossProduct(endT, endNb), endT);
+        const mudbox::Vector normal =
+            lastSegmentPlaced ? endNb : CrossProduct(CrossProduct(endT, endNb), endT);
         const CurveSample end{endB, normal, 0.0f, std::fmax(L, samples[count - 1].arcLength)};
         samples.Add(end);
     }
@@ -119,7 +124,8 @@ BlockArray<CurveSample> SampleEvenly(const BlockArray<CurveSample>& control, boo
 
 bool IsSweepable(const BlockArray<CurveSample>& samples)
 {
-    if (samples.Count() < 2) return false;
+    if (samples.Count() < 2)
+        return false;
     const float length = samples[samples.Count() - 1].arcLength;
     return length > 0.0f && std::isfinite(length);
 }
@@ -136,6 +142,7 @@ BlockArray<CurveSample> CurveSweep::SampleCurve(const mudbox::MudboxCurve* curve
         const CurveSample first = control[0];
         AppendControlSample(control, first.position, first.normal);
     }
-    if (form->cbo_div_dist_type->currentIndex() != 0) return control;
+    if (form->cbo_div_dist_type->currentIndex() != 0)
+        return control;
     return SampleEvenly(control, closed, form->sldr_div_density->value());
 }

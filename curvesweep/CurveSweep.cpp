@@ -12,7 +12,8 @@ CurveSweep* CurveSweepInstance = nullptr;
 void ShowCurveSweep()
 {
     QWidget* parent = HostInterface()->MainWindow();
-    if (!CurveSweepInstance) CurveSweepInstance = new CurveSweep(parent, Qt::Window | Qt::WindowStaysOnTopHint);
+    if (!CurveSweepInstance)
+        CurveSweepInstance = new CurveSweep(parent, Qt::Window | Qt::WindowStaysOnTopHint);
     CurveSweepInstance->show();
     CurveSweepInstance->raise();
 }
@@ -55,7 +56,8 @@ CurveSweep::~CurveSweep()
 void CurveSweep::OnSidesEditingFinished()
 {
     const int v = form->spin_sides->value();
-    if (v < 4 || v % 2 != 0) form->spin_sides->setValue(std::max(v - 1, 4));
+    if (v < 4 || v % 2 != 0)
+        form->spin_sides->setValue(std::max(v - 1, 4));
 }
 
 void CurveSweep::OnDistributionTypeChanged()
@@ -93,54 +95,54 @@ void EnableStopRow(const QCheckBox* on, QLabel* label, QSpinBox* position, QDoub
 
 void CurveSweep::OnStop1Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_1_on, form->lbl_taper_stops_stop_1, form->spin_taper_stops_stop_1_position,
-                  form->dspin_taper_stops_stop_1_factor);
+    EnableStopRow(form->chk_taper_stops_stop_1_on, form->lbl_taper_stops_stop_1,
+                  form->spin_taper_stops_stop_1_position, form->dspin_taper_stops_stop_1_factor);
 }
 
 void CurveSweep::OnStop2Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_2_on, form->lbl_taper_stops_stop_2, form->spin_taper_stops_stop_2_position,
-                  form->dspin_taper_stops_stop_2_factor);
+    EnableStopRow(form->chk_taper_stops_stop_2_on, form->lbl_taper_stops_stop_2,
+                  form->spin_taper_stops_stop_2_position, form->dspin_taper_stops_stop_2_factor);
 }
 
 void CurveSweep::OnStop3Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_3_on, form->lbl_taper_stops_stop_3, form->spin_taper_stops_stop_3_position,
-                  form->dspin_taper_stops_stop_3_factor);
+    EnableStopRow(form->chk_taper_stops_stop_3_on, form->lbl_taper_stops_stop_3,
+                  form->spin_taper_stops_stop_3_position, form->dspin_taper_stops_stop_3_factor);
 }
 
 void CurveSweep::OnStop4Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_4_on, form->lbl_taper_stops_stop_4, form->spin_taper_stops_stop_4_position,
-                  form->dspin_taper_stops_stop_4_factor);
+    EnableStopRow(form->chk_taper_stops_stop_4_on, form->lbl_taper_stops_stop_4,
+                  form->spin_taper_stops_stop_4_position, form->dspin_taper_stops_stop_4_factor);
 }
 
 void CurveSweep::OnStop5Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_5_on, form->lbl_taper_stops_stop_5, form->spin_taper_stops_stop_5_position,
-                  form->dspin_taper_stops_stop_5_factor);
+    EnableStopRow(form->chk_taper_stops_stop_5_on, form->lbl_taper_stops_stop_5,
+                  form->spin_taper_stops_stop_5_position, form->dspin_taper_stops_stop_5_factor);
 }
 
 void CurveSweep::OnStop6Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_6_on, form->lbl_taper_stops_stop_6, form->spin_taper_stops_stop_6_position,
-                  form->dspin_taper_stops_stop_6_factor);
+    EnableStopRow(form->chk_taper_stops_stop_6_on, form->lbl_taper_stops_stop_6,
+                  form->spin_taper_stops_stop_6_position, form->dspin_taper_stops_stop_6_factor);
 }
 
 void CurveSweep::OnStop7Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_7_on, form->lbl_taper_stops_stop_7, form->spin_taper_stops_stop_7_position,
-                  form->dspin_taper_stops_stop_7_factor);
+    EnableStopRow(form->chk_taper_stops_stop_7_on, form->lbl_taper_stops_stop_7,
+                  form->spin_taper_stops_stop_7_position, form->dspin_taper_stops_stop_7_factor);
 }
 
 void CurveSweep::OnStop8Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_8_on, form->lbl_taper_stops_stop_8, form->spin_taper_stops_stop_8_position,
-                  form->dspin_taper_stops_stop_8_factor);
+    EnableStopRow(form->chk_taper_stops_stop_8_on, form->lbl_taper_stops_stop_8,
+                  form->spin_taper_stops_stop_8_position, form->dspin_taper_stops_stop_8_factor);
 }
 
 void CurveSweep::OnStop9Toggled()
 {
-    EnableStopRow(form->chk_taper_stops_stop_9_on, form->lbl_taper_stops_stop_9, form->spin_taper_stops_stop_9_position,
-                  form->dspin_taper_stops_stop_9_factor);
+    EnableStopRow(form->chk_taper_stops_stop_9_on, form->lbl_taper_stops_stop_9,
+                  form->spin_taper_stops_stop_9_position, form->dspin_taper_stops_stop_9_factor);
 }

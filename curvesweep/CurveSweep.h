@@ -18,7 +18,7 @@ using CurveSweepForm = Ui_CurveSweepForm;
 class CurveSweep : public QDockWidget {
     Q_OBJECT
 
-public:
+  public:
     /// Builds the floating window and its form on a new contents widget and connects the
     /// form's widgets to the slots.
     CurveSweep(QWidget* parent, Qt::WindowFlags flags);
@@ -59,7 +59,7 @@ public:
     /// Precondition: IsSweepable(samples).
     void ApplyTaper(BlockArray<CurveSample>& samples) const;
 
-private:
+  private:
     std::unique_ptr<CurveSweepForm> form;
 };
 

@@ -15,9 +15,11 @@ mudbox::Mesh* CreateTubeMesh(const TubeMesh& tube)
     mudbox::Mesh* mesh = HostScene()->CreateMesh(1);
     MeshSetVertexTotal(mesh, tube.vertices.Count());
     MeshSetFaceTotal(mesh, tube.faces.Count());
-    for (std::uint32_t i = 0; i < tube.vertices.Count(); ++i) mesh->SetVertexPosition(i, tube.vertices[i]);
+    for (std::uint32_t i = 0; i < tube.vertices.Count(); ++i)
+        mesh->SetVertexPosition(i, tube.vertices[i]);
     for (std::uint32_t f = 0; f < tube.faces.Count(); ++f)
-        for (std::uint32_t corner = 0; corner < 4; ++corner) mesh->SetQuadIndex(f, corner, tube.faces[f].v[corner]);
+        for (std::uint32_t corner = 0; corner < 4; ++corner)
+            mesh->SetQuadIndex(f, corner, tube.faces[f].v[corner]);
     MeshRebuildDerived(mesh, true, true);
     MeshFinishEdit(mesh, false);
     return mesh;
@@ -48,7 +50,8 @@ const mudbox::MudboxCurve* SweepableCurve()
 void CurveSweep::OnSweepCurve()
 {
     const mudbox::MudboxCurve* curve = SweepableCurve();
-    if (!curve) return;
+    if (!curve)
+        return;
     try {
         BlockArray<CurveSample> samples = SampleCurve(curve);
         if (!IsSweepable(samples)) {

@@ -11,15 +11,18 @@
 #include <algorithm>
 #include <cstdint>
 
-BlockArray<TaperStop> MakeTaperStops(double firstFactor, const std::array<TaperRow, 9>& rows, double lastFactor)
+BlockArray<TaperStop> MakeTaperStops(double firstFactor, const std::array<TaperRow, 9>& rows,
+                                     double lastFactor)
 {
     BlockArray<TaperStop> stops;
     BlockArray<float> taken;
     stops.Add({0.0f, static_cast<float>(firstFactor)});
     for (const TaperRow& row : rows) {
-        if (!row.on) continue;
+        if (!row.on)
+            continue;
         const float p = static_cast<float>(row.positionPercent / 100.0);
-        if (p == 1.0f || std::find(taken.Data(), taken.Data() + taken.Count(), p) != taken.Data() + taken.Count())
+        if (p == 1.0f ||
+            std::find(taken.Data(), taken.Data() + taken.Count(), p) != taken.Data() + taken.Count())
             continue;
         stops.Add({p, static_cast<float>(row.factor)});
         taken.Add(p);
@@ -30,9 +33,11 @@ BlockArray<TaperStop> MakeTaperStops(double firstFactor, const std::array<TaperR
     return stops;
 }
 
-void TaperSamples(BlockArray<CurveSample>& samples, const BlockArray<TaperStop>& stops, float radius, bool smooth)
+void TaperSamples(BlockArray<CurveSample>& samples, const BlockArray<TaperStop>& stops, float radius,
+                  bool smooth)
 {
-    if (samples.IsEmpty() || stops.Count() < 2) return;
+    if (samples.IsEmpty() || stops.Count() < 2)
+        return;
     const float L = samples[samples.Count() - 1].arcLength;
     const std::uint32_t m = stops.Count();
     const auto x = [&](std::uint32_t k) { return stops[k].position; };
@@ -46,16 +51,19 @@ void TaperSamples(BlockArray<CurveSample>& samples, const BlockArray<TaperStop>&
         k = interval;
         P1 = {x(k) * L, f(k), 0.0f};
         P2 = {x(k + 1) * L, f(k + 1), 0.0f};
-        P0 = k >= 1 ? mudbox::Vector(x(k - 1) * L, f(k - 1), 0.0f) : mudbox::Vector((x(0) - x(1)) * L, f(0), 0.0f);
+        P0 = k >= 1 ? mudbox::Vector(x(k - 1) * L, f(k - 1), 0.0f)
+                    : mudbox::Vector((x(0) - x(1)) * L, f(0), 0.0f);
         P3 = k + 3 <= m ? mudbox::Vector(x(k + 2) * L, f(k + 2), 0.0f)
                         : mudbox::Vector((x(m - 1) - x(m - 2) + 1.0f) * L, f(m - 1), 0.0f);
     };
     enter(0);
     for (std::uint32_t i = 0; i < samples.Count(); ++i) {
         const float a = samples[i].arcLength;
-        while (a > P2.x && k + 2 < m) enter(k + 1);
+        while (a > P2.x && k + 2 < m)
+            enter(k + 1);
         const float t = (a - P1.x) / (P2.x - P1.x);
-        const float factor = smooth ? CatmullRomPoint(P0, P1, P2, P3, 0.5f, t).y : (f(k + 1) - f(k)) * t + f(k);
+        const float factor =
+            smooth ? CatmullRomPoint(P0, P1, P2, P3, 0.5f, t).y : (f(k + 1) - f(k)) * t + f(k);
         samples[i].radius = factor * radius;
     }
 }

@@ -22,10 +22,12 @@ struct TaperRow {
 /// The stop list: the first stop (0, firstFactor), each row that is on at its position / 100
 /// unless an earlier row or the last stop already holds that position, and the last stop
 /// (1, lastFactor), sorted by position. Positions come out strictly increasing from 0 to 1.
-BlockArray<TaperStop> MakeTaperStops(double firstFactor, const std::array<TaperRow, 9>& rows, double lastFactor);
+BlockArray<TaperStop> MakeTaperStops(double firstFactor, const std::array<TaperRow, 9>& rows,
+                                     double lastFactor);
 
 /// Writes every sample's radius: radius times the factor interpolated between the stops at the
 /// sample's share of the sampled length (the last sample's arc length), along a centripetal
 /// Catmull-Rom curve when smooth, else linearly. The factor is not clamped.
 /// Preconditions: IsSweepable(samples); stops as MakeTaperStops gives them (two or more).
-void TaperSamples(BlockArray<CurveSample>& samples, const BlockArray<TaperStop>& stops, float radius, bool smooth);
+void TaperSamples(BlockArray<CurveSample>& samples, const BlockArray<TaperStop>& stops, float radius,
+                  bool smooth);

@@ -7,9 +7,13 @@ namespace {
 /// pi / 180 as a 32-bit float.
 constexpr float DegreesToRadians = 0.017453292f;
 
-FaceIndices Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) { return {{a, b, c, d}}; }
+FaceIndices Quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
+{
+    return {{a, b, c, d}};
+}
 
-void AddRings(TubeMesh& mesh, const BlockArray<CurveSample>& samples, std::uint32_t n, float W, float X, float offset)
+void AddRings(TubeMesh& mesh, const BlockArray<CurveSample>& samples, std::uint32_t n, float W, float X,
+              float offset)
 {
     const std::uint32_t S = samples.Count();
     for (std::uint32_t i = 0; i < S; ++i) {
@@ -22,7 +26,8 @@ void AddRings(TubeMesh& mesh, const BlockArray<CurveSample>& samples, std::uint3
         mudbox::Vector r = X != 0.0f ? RotateAroundAxis(R, T, X) : R;
         const mudbox::Vector lift = offset * N;
         for (std::uint32_t j = 0; j < n; ++j) {
-            if (j > 0) r = RotateAroundAxis(r, T, W);
+            if (j > 0)
+                r = RotateAroundAxis(r, T, W);
             const mudbox::Vector vertex = (r + P) + lift;
             mesh.vertices.Add(vertex);
         }
@@ -33,7 +38,8 @@ void AddRings(TubeMesh& mesh, const BlockArray<CurveSample>& samples, std::uint3
 void AddBand(TubeMesh& mesh, std::uint32_t from, std::uint32_t to, std::uint32_t n)
 {
     const auto v = [n](std::uint32_t ring, std::uint32_t j) { return ring * n + j; };
-    for (std::uint32_t j = 0; j + 1 < n; ++j) mesh.faces.Add(Quad(v(to, j), v(from, j), v(from, j + 1), v(to, j + 1)));
+    for (std::uint32_t j = 0; j + 1 < n; ++j)
+        mesh.faces.Add(Quad(v(to, j), v(from, j), v(from, j + 1), v(to, j + 1)));
     mesh.faces.Add(Quad(v(to, n - 1), v(from, n - 1), v(from, 0), v(to, 0)));
 }
 
@@ -47,7 +53,8 @@ void AddCap(TubeMesh& mesh, const CurveSample& end, std::uint32_t endRing, bool 
     const float step = end.radius / static_cast<float>(capDiv);
     BlockArray<std::uint32_t> current;
     BlockArray<std::uint32_t> inner;
-    for (std::uint32_t k = 0; k < n; ++k) current.Add(endRing * n + k);
+    for (std::uint32_t k = 0; k < n; ++k)
+        current.Add(endRing * n + k);
 
     for (std::uint32_t c = 0; c < capDiv; ++c) {
         if (c + 1 < capDiv) {
@@ -85,14 +92,16 @@ TubeMesh BuildTube(const BlockArray<CurveSample>& samples, const TubeSettings& s
 {
     TubeMesh mesh;
     const std::uint32_t S = samples.Count();
-    if (S < 2 || settings.sides < 3 || settings.capDivisions < 1) return mesh;
+    if (S < 2 || settings.sides < 3 || settings.capDivisions < 1)
+        return mesh;
     const std::uint32_t n = static_cast<std::uint32_t>(settings.sides);
     const std::uint32_t capDiv = static_cast<std::uint32_t>(settings.capDivisions);
     const float W = (360.0f / static_cast<float>(settings.sides)) * DegreesToRadians;
     const float X = static_cast<float>(settings.rotationDegrees) * DegreesToRadians;
 
     AddRings(mesh, samples, n, W, X, settings.surfaceOffset);
-    for (std::uint32_t i = 0; i + 1 < S; ++i) AddBand(mesh, i, i + 1, n);
+    for (std::uint32_t i = 0; i + 1 < S; ++i)
+        AddBand(mesh, i, i + 1, n);
     if (settings.closed) {
         // The last ring normally sits on the first control point, around ring 0's centre.
         AddBand(mesh, S - 1, 0, n);

@@ -24,7 +24,8 @@ namespace {
 
 void Require(bool condition)
 {
-    if (!condition) __builtin_trap();
+    if (!condition)
+        __builtin_trap();
 }
 
 /// A coordinate as a curve may carry it: mostly within a scene of 200 units, sometimes a value
@@ -33,11 +34,16 @@ void Require(bool condition)
 float Coordinate(FuzzedDataProvider& data)
 {
     switch (data.ConsumeIntegralInRange<int>(0, 15)) {
-    case 0: return std::numeric_limits<float>::quiet_NaN();
-    case 1: return std::numeric_limits<float>::infinity();
-    case 2: return -std::numeric_limits<float>::infinity();
-    case 3: return 0.0f;
-    default: return data.ConsumeFloatingPointInRange<float>(-100.0f, 100.0f);
+    case 0:
+        return std::numeric_limits<float>::quiet_NaN();
+    case 1:
+        return std::numeric_limits<float>::infinity();
+    case 2:
+        return -std::numeric_limits<float>::infinity();
+    case 3:
+        return 0.0f;
+    default:
+        return data.ConsumeFloatingPointInRange<float>(-100.0f, 100.0f);
     }
 }
 
@@ -51,20 +57,24 @@ void CheckSamples(const BlockArray<CurveSample>& control, const BlockArray<Curve
 {
     // The sweep either gets nothing or at least a start and an end.
     Require(samples.Count() != 1);
-    if (samples.IsEmpty()) return;
+    if (samples.IsEmpty())
+        return;
     Require(samples[0].arcLength == 0.0f);
-    for (std::uint32_t i = 1; i < samples.Count(); ++i) Require(samples[i].arcLength >= samples[i - 1].arcLength);
+    for (std::uint32_t i = 1; i < samples.Count(); ++i)
+        Require(samples[i].arcLength >= samples[i - 1].arcLength);
     Require(samples[samples.Count() - 1].position == control[control.Count() - 1].position);
 }
 
 void CheckTube(const TubeMesh& tube, std::uint32_t S, int n, int capDiv, bool closed)
 {
     for (std::uint32_t f = 0; f < tube.faces.Count(); ++f)
-        for (std::uint32_t corner : tube.faces[f].v) Require(corner < tube.vertices.Count());
+        for (std::uint32_t corner : tube.faces[f].v)
+            Require(corner < tube.vertices.Count());
     const std::uint32_t un = std::uint32_t(n), ringQuads = std::uint32_t(capDiv - 1) * un;
     const std::uint32_t e = n == 4 ? 0 : 1, fan = n == 4 ? 1 : un / 2;
     Require(tube.vertices.Count() == (closed ? S * un : S * un + 2 * (ringQuads + e)));
-    if (n % 2 == 0) Require(tube.faces.Count() == (closed ? S * un : (S - 1) * un + 2 * (ringQuads + fan)));
+    if (n % 2 == 0)
+        Require(tube.faces.Count() == (closed ? S * un : (S - 1) * un + 2 * (ringQuads + fan)));
 }
 
 } // namespace
@@ -87,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const double lastFactor = data.ConsumeFloatingPointInRange<double>(0.1, 10.0);
     std::array<TaperRow, 9> rows{};
     for (TaperRow& row : rows)
-        row = {data.ConsumeBool(), data.ConsumeIntegralInRange<int>(1, 100), data.ConsumeFloatingPointInRange<double>(0.1, 100.0)};
+        row = {data.ConsumeBool(), data.ConsumeIntegralInRange<int>(1, 100),
+               data.ConsumeFloatingPointInRange<double>(0.1, 100.0)};
 
     BlockArray<CurveSample> control;
     const int points = data.ConsumeIntegralInRange<int>(0, 64);
@@ -111,9 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     const BlockArray<TaperStop> stops = MakeTaperStops(firstFactor, rows, lastFactor);
     Require(stops.Count() >= 2 && stops[0].position == 0.0f && stops[stops.Count() - 1].position == 1.0f);
-    for (std::uint32_t i = 1; i < stops.Count(); ++i) Require(stops[i].position > stops[i - 1].position);
+    for (std::uint32_t i = 1; i < stops.Count(); ++i)
+        Require(stops[i].position > stops[i - 1].position);
 
-    if (!IsSweepable(samples)) return 0;
+    if (!IsSweepable(samples))
+        return 0;
     TaperSamples(samples, stops, radius, smooth);
     const TubeMesh tube = BuildTube(samples, settings);
     CheckTube(tube, samples.Count(), settings.sides, settings.capDivisions, closed);

@@ -41,7 +41,7 @@ double PrismVolume(int n, double r, double length)
 } // namespace
 
 class CurveSweepTest : public HostTest {
-protected:
+  protected:
     QWidget* Open()
     {
         PickMenu(QStringLiteral("Curve Sweep"));
@@ -55,7 +55,8 @@ protected:
                                   const std::vector<Vector>& normals = {})
     {
         mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnSurface, closed);
-        for (std::size_t i = 0; i < points.size(); ++i) curve->AddPoint(points[i], normals.empty() ? Up : normals[i]);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            curve->AddPoint(points[i], normals.empty() ? Up : normals[i]);
         return curve;
     }
 
@@ -63,7 +64,8 @@ protected:
     static std::vector<Vector> XLine(int count, float step = 1.0f)
     {
         std::vector<Vector> points;
-        for (int i = 0; i < count; ++i) points.emplace_back(step * static_cast<float>(i), 0.0f, 0.0f);
+        for (int i = 0; i < count; ++i)
+            points.emplace_back(step * static_cast<float>(i), 0.0f, 0.0f);
         return points;
     }
 
@@ -87,7 +89,8 @@ protected:
     static void ExpandTapering(QWidget* window)
     {
         auto* arrow = Child<ToggleButton>(window, QStringLiteral("tbtn_taper_header"));
-        if (!arrow->isToggled()) QTest::mouseClick(arrow, Qt::LeftButton);
+        if (!arrow->isToggled())
+            QTest::mouseClick(arrow, Qt::LeftButton);
         ASSERT_TRUE(Child<QGroupBox>(window, QStringLiteral("grp_taper"))->isVisible());
     }
 
@@ -105,19 +108,24 @@ protected:
     {
         const std::uint32_t before = scene()->GeometryCount();
         Click(window, QStringLiteral("btn_sweep"));
-        if (scene()->GeometryCount() != before + 1) return nullptr;
+        if (scene()->GeometryCount() != before + 1)
+            return nullptr;
         mudbox::Geometry* tube = scene()->ActiveGeometry();
         EXPECT_EQ(tube->Name(), QStringLiteral("SweepMesh"));
         return tube;
     }
 
-    static Vector VertexAt(const mudbox::Geometry* g, std::uint32_t i) { return g->CurrentLevel()->VertexPosition(i); }
+    static Vector VertexAt(const mudbox::Geometry* g, std::uint32_t i)
+    {
+        return g->CurrentLevel()->VertexPosition(i);
+    }
 
     /// Mean of the n vertices of ring i.
     static Vector RingCentre(const mudbox::Geometry* g, int ring, int n)
     {
         Vector sum;
-        for (int j = 0; j < n; ++j) sum += VertexAt(g, std::uint32_t(ring * n + j));
+        for (int j = 0; j < n; ++j)
+            sum += VertexAt(g, std::uint32_t(ring * n + j));
         return sum / static_cast<float>(n);
     }
 
@@ -149,7 +157,8 @@ static void WalkWidget(const QWidget* widget, QStringList& names)
         WalkWidget(scroll->widget(), names);
         return;
     }
-    if (widget->layout()) WalkLayout(widget->layout(), names);
+    if (widget->layout())
+        WalkLayout(widget->layout(), names);
 }
 
 static void WalkLayout(const QLayout* layout, QStringList& names)
@@ -173,27 +182,53 @@ TEST_F(CurveSweepTest, FormTreeHoldsEveryObjectInOrder)
     ASSERT_NE(contents, nullptr);
     EXPECT_EQ(contents->objectName(), QStringLiteral("CurveSweepForm"));
 
-    QStringList expected{"CurveSweepForm", "vlay_form", "scroll_area", "scroll_contents", "vlay_scroll_contents",
-                         "grp_settings", "vlay_grp_settings"};
+    QStringList expected{"CurveSweepForm",       "vlay_form",    "scroll_area",      "scroll_contents",
+                         "vlay_scroll_contents", "grp_settings", "vlay_grp_settings"};
     for (const char* row : {"radius", "sides", "surface_offset", "rotation_offset"}) {
         const QString r = QString::fromLatin1(row);
         const QString field = (r == "radius" || r == "surface_offset") ? "dspin_" + r : "spin_" + r;
         expected << "hlay_" + r << "lbl_" + r << field << "-";
     }
-    expected << "grp_divisions" << "vlay_grp_divisions" << "vlay_div_density" << "lbl_div_dist_type"
-             << "hlay_div_dist_type" << "cbo_div_dist_type" << "-" << "lbl_div_density" << "hlay_div_density_sldr"
-             << "sldr_div_density" << "lbl_div_density_value" << "-" << "hlay_cap_divisions" << "lbl_cap_divisions"
-             << "spin_cap_divisions" << "-" << "hlay_taper_header" << "tbtn_taper_header" << "lbl_taper_header" << "-"
-             << "grp_taper" << "vlay_grp_taper" << "chk_taper_smooth_on" << "lbl_taper_stops"
-             << "hlay_taper_stops_header" << "lbl_taper_stops_header_on" << "lbl_taper_stops_header_stop"
-             << "lbl_taper_stops_header_position" << "lbl_taper_stops_header_factor" << "-";
+    expected << "grp_divisions"
+             << "vlay_grp_divisions"
+             << "vlay_div_density"
+             << "lbl_div_dist_type"
+             << "hlay_div_dist_type"
+             << "cbo_div_dist_type"
+             << "-"
+             << "lbl_div_density"
+             << "hlay_div_density_sldr"
+             << "sldr_div_density"
+             << "lbl_div_density_value"
+             << "-"
+             << "hlay_cap_divisions"
+             << "lbl_cap_divisions"
+             << "spin_cap_divisions"
+             << "-"
+             << "hlay_taper_header"
+             << "tbtn_taper_header"
+             << "lbl_taper_header"
+             << "-"
+             << "grp_taper"
+             << "vlay_grp_taper"
+             << "chk_taper_smooth_on"
+             << "lbl_taper_stops"
+             << "hlay_taper_stops_header"
+             << "lbl_taper_stops_header_on"
+             << "lbl_taper_stops_header_stop"
+             << "lbl_taper_stops_header_position"
+             << "lbl_taper_stops_header_factor"
+             << "-";
     for (const QString row : {"first", "1", "2", "3", "4", "5", "6", "7", "8", "9", "last"}) {
         const bool end = row == "first" || row == "last";
         const QString p = "taper_stops_stop_" + row;
-        expected << "hlay_" + p << "chk_" + p + "_on" << "lbl_" + p
-                 << (end ? "lbl_" + p + "_position" : "spin_" + p + "_position") << "dspin_" + p + "_factor" << "-";
+        expected << "hlay_" + p << "chk_" + p + "_on"
+                 << "lbl_" + p << (end ? "lbl_" + p + "_position" : "spin_" + p + "_position")
+                 << "dspin_" + p + "_factor"
+                 << "-";
     }
-    expected << "btn_sweep" << "-";
+    expected << "btn_sweep"
+             << "-";
 
     QStringList names;
     WalkWidget(contents, names);
@@ -208,7 +243,8 @@ TEST_F(CurveSweepTest, FormTreeHoldsEveryObjectInOrder)
     EXPECT_EQ(divisions->parentWidget(), settings);
     EXPECT_EQ(Child<QWidget>(window, QStringLiteral("tbtn_taper_header"))->parentWidget(), divisions);
     EXPECT_EQ(taper->parentWidget(), divisions);
-    EXPECT_EQ(Child<QWidget>(window, QStringLiteral("dspin_taper_stops_stop_9_factor"))->parentWidget(), taper);
+    EXPECT_EQ(Child<QWidget>(window, QStringLiteral("dspin_taper_stops_stop_9_factor"))->parentWidget(),
+              taper);
     EXPECT_EQ(Child<QWidget>(window, QStringLiteral("btn_sweep"))->parentWidget(),
               Child<QWidget>(window, QStringLiteral("scroll_contents")));
 
@@ -217,8 +253,10 @@ TEST_F(CurveSweepTest, FormTreeHoldsEveryObjectInOrder)
     EXPECT_TRUE(taper->title().isEmpty());
     EXPECT_FALSE(taper->isVisible());
     EXPECT_EQ(taper->styleSheet(), QStringLiteral("padding-top: 15px;margin-top: -15px;"));
-    for (const char* name : {"vlay_form", "vlay_scroll_contents", "vlay_grp_settings", "vlay_grp_divisions", "vlay_grp_taper"})
-        EXPECT_EQ(Child<QLayout>(window, QString::fromLatin1(name))->contentsMargins(), QMargins(5, 5, 5, 5)) << name;
+    for (const char* name :
+         {"vlay_form", "vlay_scroll_contents", "vlay_grp_settings", "vlay_grp_divisions", "vlay_grp_taper"})
+        EXPECT_EQ(Child<QLayout>(window, QString::fromLatin1(name))->contentsMargins(), QMargins(5, 5, 5, 5))
+            << name;
     auto* scroll = Child<QScrollArea>(window, QStringLiteral("scroll_area"));
     EXPECT_EQ(scroll->minimumSize(), QSize(250, 0));
     EXPECT_EQ(scroll->frameShape(), QFrame::NoFrame);
@@ -345,7 +383,8 @@ TEST_F(CurveSweepTest, WidgetsStartWithTheirTextsRangesAndDefaults)
         EXPECT_EQ(on->minimumSize(), QSize(15, 0)) << row;
     }
     EXPECT_EQ(Child<QPushButton>(window, QStringLiteral("btn_sweep"))->text(), QStringLiteral("Sweep Curve"));
-    EXPECT_EQ(Child<QPushButton>(window, QStringLiteral("tbtn_taper_header"))->text(), QString(QChar(0x25B6)));
+    EXPECT_EQ(Child<QPushButton>(window, QStringLiteral("tbtn_taper_header"))->text(),
+              QString(QChar(0x25B6)));
 }
 
 TEST_F(CurveSweepTest, SidesBecomeEvenAndAtLeastFourWhenEditingFinishes)
@@ -375,10 +414,12 @@ TEST_F(CurveSweepTest, CurvePointsDisablesOnlyTheDensityControls)
     QWidget* window = Open();
     const QStringList density{"lbl_div_density", "sldr_div_density", "lbl_div_density_value"};
     ChooseCurvePoints(window);
-    for (const QString& name : density) EXPECT_FALSE(Child<QWidget>(window, name)->isEnabled()) << name.toStdString();
+    for (const QString& name : density)
+        EXPECT_FALSE(Child<QWidget>(window, name)->isEnabled()) << name.toStdString();
     EXPECT_TRUE(Child<QWidget>(window, QStringLiteral("spin_cap_divisions"))->isEnabled());
     QTest::keyClick(Child<QComboBox>(window, QStringLiteral("cbo_div_dist_type")), Qt::Key_Up);
-    for (const QString& name : density) EXPECT_TRUE(Child<QWidget>(window, name)->isEnabled()) << name.toStdString();
+    for (const QString& name : density)
+        EXPECT_TRUE(Child<QWidget>(window, name)->isEnabled()) << name.toStdString();
 }
 
 TEST_F(CurveSweepTest, DensityLabelFollowsTheSlider)
@@ -388,7 +429,8 @@ TEST_F(CurveSweepTest, DensityLabelFollowsTheSlider)
     auto* value = Child<QLabel>(window, QStringLiteral("lbl_div_density_value"));
     QTest::keyClick(slider, Qt::Key_PageUp);
     QTest::keyClick(slider, Qt::Key_PageUp);
-    for (int i = 0; i < 3; ++i) QTest::keyClick(slider, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(slider, Qt::Key_Right);
     EXPECT_EQ(slider->value(), 73);
     EXPECT_EQ(value->text(), QStringLiteral("73"));
     QTest::keyClick(slider, Qt::Key_Home);
@@ -416,15 +458,18 @@ TEST_F(CurveSweepTest, StopRowCheckBoxEnablesItsFieldsAndKeepsTheirValues)
     for (int row = 1; row <= 9; ++row) {
         const QString p = QStringLiteral("taper_stops_stop_%1").arg(row);
         auto* on = Child<QCheckBox>(window, "chk_" + p + "_on");
-        const QList<QWidget*> fields{Child<QWidget>(window, "lbl_" + p), Child<QWidget>(window, "spin_" + p + "_position"),
+        const QList<QWidget*> fields{Child<QWidget>(window, "lbl_" + p),
+                                     Child<QWidget>(window, "spin_" + p + "_position"),
                                      Child<QWidget>(window, "dspin_" + p + "_factor")};
         QTest::mouseClick(on, Qt::LeftButton);
         ASSERT_TRUE(on->isChecked()) << row;
-        for (QWidget* field : fields) EXPECT_TRUE(field->isEnabled()) << field->objectName().toStdString();
+        for (QWidget* field : fields)
+            EXPECT_TRUE(field->isEnabled()) << field->objectName().toStdString();
         Type(window, "spin_" + p + "_position", QString::number(5 + row));
         Type(window, "dspin_" + p + "_factor", QStringLiteral("42.5"));
         QTest::mouseClick(on, Qt::LeftButton);
-        for (QWidget* field : fields) EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+        for (QWidget* field : fields)
+            EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
         EXPECT_EQ(Child<QSpinBox>(window, "spin_" + p + "_position")->value(), 5 + row);
         EXPECT_DOUBLE_EQ(Child<QDoubleSpinBox>(window, "dspin_" + p + "_factor")->value(), 42.5);
         // The other rows are not touched.
@@ -432,7 +477,8 @@ TEST_F(CurveSweepTest, StopRowCheckBoxEnablesItsFieldsAndKeepsTheirValues)
         EXPECT_FALSE(Child<QWidget>(window, other)->isEnabled());
     }
     // The end rows cannot be switched off.
-    QTest::mouseClick(Child<QCheckBox>(window, QStringLiteral("chk_taper_stops_stop_first_on")), Qt::LeftButton);
+    QTest::mouseClick(Child<QCheckBox>(window, QStringLiteral("chk_taper_stops_stop_first_on")),
+                      Qt::LeftButton);
     EXPECT_TRUE(Child<QCheckBox>(window, QStringLiteral("chk_taper_stops_stop_first_on"))->isChecked());
 }
 
@@ -587,7 +633,8 @@ TEST_F(CurveSweepTest, RingVertexZeroPointsAlongTheNormalTurnedByTheRotation)
             EXPECT_NEAR(offset.z, 10 * c.direction.z, 1e-4);
             // Vertex 1 follows by the right-hand rule about the tangent (+x).
             const Vector next = VertexAt(tube, std::uint32_t(ring * 8 + 1)) - Vector(4.0f * ring, 0, 0);
-            const Vector turned(0, offset.y * std::cos(float(M_PI / 4)) - offset.z * std::sin(float(M_PI / 4)),
+            const Vector turned(0,
+                                offset.y * std::cos(float(M_PI / 4)) - offset.z * std::sin(float(M_PI / 4)),
                                 offset.y * std::sin(float(M_PI / 4)) + offset.z * std::cos(float(M_PI / 4)));
             EXPECT_NEAR(next.y, turned.y, 1e-4);
             EXPECT_NEAR(next.z, turned.z, 1e-4);
@@ -670,7 +717,8 @@ TEST_F(CurveSweepTest, EvenSamplingPlacesRingsAtWholeSteps)
         if (c.densityKeys >= 0) {
             auto* slider = Child<QSlider>(window, QStringLiteral("sldr_div_density"));
             QTest::keyClick(slider, Qt::Key_Home);
-            for (int i = 0; i < c.densityKeys; ++i) QTest::keyClick(slider, Qt::Key_Right);
+            for (int i = 0; i < c.densityKeys; ++i)
+                QTest::keyClick(slider, Qt::Key_Right);
         }
         const mudbox::Geometry* tube = Sweep(window);
         ASSERT_NE(tube, nullptr);
@@ -742,19 +790,40 @@ TEST_F(CurveSweepTest, TaperingScalesTheRingsBetweenTheStops)
     } cases[] = {
         {"defaults keep the radius, smoothed", true, "1", "1", {}, std::vector<float>(11, 1.0f)},
         {"defaults keep the radius, linear", false, "1", "1", {}, std::vector<float>(11, 1.0f)},
-        {"end factors 1 and 2 grow linearly", false, "1", "2", {},
+        {"end factors 1 and 2 grow linearly",
+         false,
+         "1",
+         "2",
+         {},
          {1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f}},
-        {"rows out of order are sorted", false, "1", "1", {{1, 80, "3"}, {2, 20, "2"}},
-         {1.0f, 1.5f, 2.0f, 2.0f + 1 / 6.0f, 2.0f + 2 / 6.0f, 2.5f, 2.0f + 4 / 6.0f, 2.0f + 5 / 6.0f, 3.0f, 2.0f, 1.0f}},
-        {"the lower row wins a shared position", false, "1", "1", {{3, 50, "2"}, {5, 50, "4"}},
+        {"rows out of order are sorted",
+         false,
+         "1",
+         "1",
+         {{1, 80, "3"}, {2, 20, "2"}},
+         {1.0f, 1.5f, 2.0f, 2.0f + 1 / 6.0f, 2.0f + 2 / 6.0f, 2.5f, 2.0f + 4 / 6.0f, 2.0f + 5 / 6.0f, 3.0f,
+          2.0f, 1.0f}},
+        {"the lower row wins a shared position",
+         false,
+         "1",
+         "1",
+         {{3, 50, "2"}, {5, 50, "4"}},
          {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 1.8f, 1.6f, 1.4f, 1.2f, 1.0f}},
-        {"a row at 100 % is ignored", false, "1", "2", {{1, 100, "5"}},
+        {"a row at 100 % is ignored",
+         false,
+         "1",
+         "2",
+         {{1, 100, "5"}},
          {1.0f, 1.1f, 1.2f, 1.3f, 1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f}},
         // Rows at 50 % and 51 %: the sample at 50 % ends the interval before them and the one at
         // 60 % lies in the interval after 51 %; nothing is extrapolated from the narrow one.
-        {"stops closer than the samples", false, "1", "1", {{1, 50, "3"}, {2, 51, "5"}},
-         {1.0f, 1.4f, 1.8f, 2.2f, 2.6f, 3.0f, 5.0f - 4.0f * 9 / 49, 5.0f - 4.0f * 19 / 49, 5.0f - 4.0f * 29 / 49,
-          5.0f - 4.0f * 39 / 49, 1.0f}},
+        {"stops closer than the samples",
+         false,
+         "1",
+         "1",
+         {{1, 50, "3"}, {2, 51, "5"}},
+         {1.0f, 1.4f, 1.8f, 2.2f, 2.6f, 3.0f, 5.0f - 4.0f * 9 / 49, 5.0f - 4.0f * 19 / 49,
+          5.0f - 4.0f * 29 / 49, 5.0f - 4.0f * 39 / 49, 1.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -764,13 +833,18 @@ TEST_F(CurveSweepTest, TaperingScalesTheRingsBetweenTheStops)
         ChooseCurvePoints(window);
         Type(window, QStringLiteral("dspin_radius"), QStringLiteral("2"));
         ExpandTapering(window);
-        if (!c.smooth) QTest::mouseClick(Child<QCheckBox>(window, QStringLiteral("chk_taper_smooth_on")), Qt::LeftButton);
-        Type(window, QStringLiteral("dspin_taper_stops_stop_first_factor"), QString::fromLatin1(c.firstFactor));
+        if (!c.smooth)
+            QTest::mouseClick(Child<QCheckBox>(window, QStringLiteral("chk_taper_smooth_on")),
+                              Qt::LeftButton);
+        Type(window, QStringLiteral("dspin_taper_stops_stop_first_factor"),
+             QString::fromLatin1(c.firstFactor));
         Type(window, QStringLiteral("dspin_taper_stops_stop_last_factor"), QString::fromLatin1(c.lastFactor));
-        for (const Stop& s : c.stops) SetStop(window, s.row, s.percent, QString::fromLatin1(s.factor));
+        for (const Stop& s : c.stops)
+            SetStop(window, s.row, s.percent, QString::fromLatin1(s.factor));
         const mudbox::Geometry* tube = Sweep(window);
         ASSERT_NE(tube, nullptr);
-        for (int i = 0; i <= 10; ++i) EXPECT_NEAR(RingRadius(tube, i, 8), 2.0f * c.factors[i], 1e-4) << "sample " << i;
+        for (int i = 0; i <= 10; ++i)
+            EXPECT_NEAR(RingRadius(tube, i, 8), 2.0f * c.factors[i], 1e-4) << "sample " << i;
         Close(window);
     }
 }
@@ -845,21 +919,33 @@ TEST_F(CurveSweepTest, EachBadSceneGetsOneMessageAndNothingIsCreated)
          },
          false, oneCurve},
         {"a point off the mesh",
-         [this] { AddCurve(XLine(3), false, {Up, Vector(), Up}); }, false, offMesh},
+         [this] {
+             AddCurve(XLine(3), false, {Up, Vector(), Up});
+         },
+         false, offMesh},
         {"no points, even", [this] { AddCurve({}); }, false, tooShort},
         {"no points, closed", [this] { AddCurve({}, true); }, true, tooShort},
         {"one point, even", [this] { AddCurve(XLine(1)); }, false, tooShort},
         {"one point, curve points", [this] { AddCurve(XLine(1)); }, true, tooShort},
         {"one point, closed", [this] { AddCurve(XLine(1), true); }, false, tooShort},
-        {"zero length, even", [this] { AddCurve({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}); }, false, tooShort},
-        {"zero length, curve points", [this] { AddCurve({{1, 2, 3}, {1, 2, 3}}); }, true, tooShort},
+        {"zero length, even",
+         [this] {
+             AddCurve({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}});
+         },
+         false, tooShort},
+        {"zero length, curve points",
+         [this] {
+             AddCurve({{1, 2, 3}, {1, 2, 3}});
+         },
+         true, tooShort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host().Reset();
         QWidget* window = Open();
         c.scene();
-        if (c.curvePoints) ChooseCurvePoints(window);
+        if (c.curvePoints)
+            ChooseCurvePoints(window);
         Click(window, QStringLiteral("btn_sweep"));
         EXPECT_EQ(MessageTexts(), QStringList{c.message});
         ASSERT_EQ(host().Messages().size(), 1u);

@@ -26,8 +26,10 @@ BlockArray<CurveSample> Control(const std::vector<Vector>& points, bool closed,
                                 const std::vector<Vector>& normals = {})
 {
     BlockArray<CurveSample> control;
-    for (std::size_t i = 0; i < points.size(); ++i) AppendControlSample(control, points[i], normals.empty() ? Up : normals[i]);
-    if (closed && !points.empty()) AppendControlSample(control, points[0], normals.empty() ? Up : normals[0]);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        AppendControlSample(control, points[i], normals.empty() ? Up : normals[i]);
+    if (closed && !points.empty())
+        AppendControlSample(control, points[0], normals.empty() ? Up : normals[0]);
     return control;
 }
 
@@ -129,7 +131,8 @@ TEST(CurveSampling, TheWalkEndsOnTheCurvesEndDespiteRunningSums)
     std::uniform_int_distribution<int> pointCount(2, 12), density(1, 100);
     for (int trial = 0; trial < 2000; ++trial) {
         std::vector<Vector> points(std::size_t(pointCount(random)));
-        for (Vector& p : points) p = {coordinate(random), coordinate(random), coordinate(random)};
+        for (Vector& p : points)
+            p = {coordinate(random), coordinate(random), coordinate(random)};
         const bool closed = trial % 3 == 0;
         const int d = density(random);
         const BlockArray<CurveSample> control = Control(points, closed);
@@ -138,7 +141,8 @@ TEST(CurveSampling, TheWalkEndsOnTheCurvesEndDespiteRunningSums)
         const float spacing = 100.0f / float(d);
         const int segments = std::max(1, int(L / std::min(spacing, L)));
         ASSERT_EQ(samples.Count(), std::uint32_t(segments + 1)) << "trial " << trial;
-        EXPECT_EQ(samples[samples.Count() - 1].position, control[control.Count() - 1].position) << "trial " << trial;
+        EXPECT_EQ(samples[samples.Count() - 1].position, control[control.Count() - 1].position)
+            << "trial " << trial;
         for (std::uint32_t i = 1; i < samples.Count(); ++i) {
             EXPECT_GT(samples[i].arcLength, samples[i - 1].arcLength) << "trial " << trial;
         }
@@ -158,7 +162,8 @@ TEST(Tapering, StopsAreSortedWithoutDuplicatesOrARowAtTheEnd)
     rows[4] = {false, 50, 5.0}; // row 5: off
     rows[8] = {true, 10, 0.25}; // row 9
     const BlockArray<TaperStop> stops = MakeTaperStops(1.5, rows, 0.5);
-    const std::vector<std::pair<float, float>> expected{{0.0f, 1.5f}, {0.1f, 0.25f}, {0.2f, 2.0f}, {0.8f, 3.0f}, {1.0f, 0.5f}};
+    const std::vector<std::pair<float, float>> expected{
+        {0.0f, 1.5f}, {0.1f, 0.25f}, {0.2f, 2.0f}, {0.8f, 3.0f}, {1.0f, 0.5f}};
     ASSERT_EQ(stops.Count(), expected.size());
     for (std::uint32_t i = 0; i < stops.Count(); ++i) {
         EXPECT_EQ(stops[i].position, expected[i].first) << i;
@@ -170,14 +175,17 @@ TEST(Tapering, ASampleOnAStopTakesThatStopsFactor)
 {
     // Every sample sits on a stop (rows at 10 % ... 90 %), so both modes give the stops' factors.
     std::array<TaperRow, 9> rows{};
-    for (int i = 0; i < 9; ++i) rows[std::size_t(i)] = {true, 10 * (i + 1), 1.0 + (i % 3)};
+    for (int i = 0; i < 9; ++i)
+        rows[std::size_t(i)] = {true, 10 * (i + 1), 1.0 + (i % 3)};
     const BlockArray<TaperStop> stops = MakeTaperStops(2.0, rows, 4.0);
     for (const bool smooth : {false, true}) {
         std::vector<Vector> line;
-        for (int i = 0; i <= 10; ++i) line.emplace_back(float(i), 0.0f, 0.0f);
+        for (int i = 0; i <= 10; ++i)
+            line.emplace_back(float(i), 0.0f, 0.0f);
         BlockArray<CurveSample> samples = Control(line, false);
         TaperSamples(samples, stops, 10.0f, smooth);
-        for (std::uint32_t i = 0; i <= 10; ++i) EXPECT_NEAR(samples[i].radius, 10.0f * stops[i].factor, 1e-4) << i;
+        for (std::uint32_t i = 0; i <= 10; ++i)
+            EXPECT_NEAR(samples[i].radius, 10.0f * stops[i].factor, 1e-4) << i;
     }
 }
 
@@ -187,14 +195,17 @@ TEST(Tapering, ASampleOnAStopTakesThatStopsFactor)
 TEST(TubeBuilder, CountsIndicesAndEdgesOverTheSettings)
 {
     std::vector<Vector> line;
-    for (int i = 0; i < 4; ++i) line.emplace_back(3.0f * i, 0.0f, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        line.emplace_back(3.0f * i, 0.0f, 0.0f);
     for (const bool closed : {false, true}) {
         BlockArray<CurveSample> samples = Control(line, false);
-        for (std::uint32_t i = 0; i < samples.Count(); ++i) samples[i].radius = 1.0f;
+        for (std::uint32_t i = 0; i < samples.Count(); ++i)
+            samples[i].radius = 1.0f;
         const std::uint32_t S = samples.Count();
         for (int n = 3; n <= 12; ++n)
             for (int capDiv = 1; capDiv <= 4; ++capDiv) {
-                SCOPED_TRACE(testing::Message() << "n " << n << " capDiv " << capDiv << (closed ? " closed" : " open"));
+                SCOPED_TRACE(testing::Message()
+                             << "n " << n << " capDiv " << capDiv << (closed ? " closed" : " open"));
                 const TubeMesh tube = BuildTube(samples, {n, capDiv, 30, 0.5f, closed});
                 const std::uint32_t e = n == 4 ? 0 : 1, fan = n == 4 ? 1 : std::uint32_t(n / 2);
                 const std::uint32_t ringQuads = std::uint32_t((capDiv - 1) * n);
@@ -209,7 +220,8 @@ TEST(TubeBuilder, CountsIndicesAndEdgesOverTheSettings)
                         ASSERT_LT(a, tube.vertices.Count());
                         ++directed[{a, b}];
                     }
-                if (n % 2 != 0) continue; // an odd fan overlaps itself; the form never gives one
+                if (n % 2 != 0)
+                    continue; // an odd fan overlaps itself; the form never gives one
                 for (const auto& [edge, count] : directed) {
                     EXPECT_EQ(count, 1);
                     EXPECT_EQ(directed.count({edge.second, edge.first}), 1u);
