@@ -1,0 +1,134 @@
+// libFuzzer target: Curve Sweep's sampling, tapering and tube building on arbitrary control
+// points and settings, without the window or the host. Traps when a result breaks what the
+// sweep relies on; AddressSanitizer catches any list read outside its length.
+//
+// Build (from the repository root, after a normal build has generated the form header):
+//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address -fPIC -I. -Iminihost/include \
+//     -Ibuild/tarvex_autogen/include $(pkg-config --cflags Qt5Widgets) fuzz/fuzz_curvesweep.cpp \
+//     curvesweep/CurveSampling.cpp curvesweep/Tapering.cpp curvesweep/TubeBuilder.cpp \
+//     plugin/GeometryHelpers.cpp minihost/src/*.cpp $(pkg-config --libs Qt5Widgets) -ldl \
+//     -o build/fuzz_curvesweep
+#include "curvesweep/CurveSampling.h"
+#include "curvesweep/Tapering.h"
+#include "curvesweep/TubeBuilder.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+/// A coordinate as a curve may carry it: mostly within a scene of 200 units, sometimes a value
+/// no real curve has. Finite values stay small: a finite curve millions of steps long would
+/// only measure the allocator.
+float Coordinate(FuzzedDataProvider& data)
+{
+    switch (data.ConsumeIntegralInRange<int>(0, 15)) {
+    case 0:
+        return std::numeric_limits<float>::quiet_NaN();
+    case 1:
+        return std::numeric_limits<float>::infinity();
+    case 2:
+        return -std::numeric_limits<float>::infinity();
+    case 3:
+        return 0.0f;
+    default:
+        return data.ConsumeFloatingPointInRange<float>(-100.0f, 100.0f);
+    }
+}
+
+mudbox::Vector Point(FuzzedDataProvider& data)
+{
+    const float x = Coordinate(data), y = Coordinate(data), z = Coordinate(data);
+    return {x, y, z};
+}
+
+void CheckSamples(const BlockArray<CurveSample>& control, const BlockArray<CurveSample>& samples)
+{
+    // The sweep either gets nothing or at least a start and an end.
+    Require(samples.Count() != 1);
+    if (samples.IsEmpty())
+        return;
+    Require(samples[0].arcLength == 0.0f);
+    for (std::uint32_t i = 1; i < samples.Count(); ++i)
+        Require(samples[i].arcLength >= samples[i - 1].arcLength);
+    Require(samples[samples.Count() - 1].position == control[control.Count() - 1].position);
+}
+
+void CheckTube(const TubeMesh& tube, std::uint32_t S, int n, int capDiv, bool closed)
+{
+    for (std::uint32_t f = 0; f < tube.faces.Count(); ++f)
+        for (std::uint32_t corner : tube.faces[f].v)
+            Require(corner < tube.vertices.Count());
+    const std::uint32_t un = std::uint32_t(n), ringQuads = std::uint32_t(capDiv - 1) * un;
+    const std::uint32_t e = n == 4 ? 0 : 1, fan = n == 4 ? 1 : un / 2;
+    Require(tube.vertices.Count() == (closed ? S * un : S * un + 2 * (ringQuads + e)));
+    if (n % 2 == 0)
+        Require(tube.faces.Count() == (closed ? S * un : (S - 1) * un + 2 * (ringQuads + fan)));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    FuzzedDataProvider data(bytes, size);
+    const bool closed = data.ConsumeBool();
+    const bool even = data.ConsumeBool();
+    const int density = data.ConsumeIntegralInRange<int>(1, 100);
+    TubeSettings settings;
+    settings.sides = data.ConsumeIntegralInRange<int>(3, 100);
+    settings.capDivisions = data.ConsumeIntegralInRange<int>(1, 100);
+    settings.rotationDegrees = data.ConsumeIntegralInRange<int>(-359, 359);
+    settings.surfaceOffset = data.ConsumeFloatingPointInRange<float>(-1000.0f, 1000.0f);
+    settings.closed = closed;
+    const float radius = data.ConsumeFloatingPointInRange<float>(0.1f, 1000.0f);
+    const bool smooth = data.ConsumeBool();
+    const double firstFactor = data.ConsumeFloatingPointInRange<double>(0.1, 10.0);
+    const double lastFactor = data.ConsumeFloatingPointInRange<double>(0.1, 10.0);
+    std::array<TaperRow, 9> rows{};
+    for (TaperRow& row : rows)
+        row = {data.ConsumeBool(), data.ConsumeIntegralInRange<int>(1, 100),
+               data.ConsumeFloatingPointInRange<double>(0.1, 100.0)};
+
+    BlockArray<CurveSample> control;
+    const int points = data.ConsumeIntegralInRange<int>(0, 64);
+    for (int i = 0; i < points && data.remaining_bytes() > 0; ++i) {
+        const mudbox::Vector position = Point(data);
+        const mudbox::Vector normal = Point(data);
+        AppendControlSample(control, position, normal);
+    }
+    if (closed && !control.IsEmpty()) {
+        const CurveSample first = control[0];
+        AppendControlSample(control, first.position, first.normal);
+    }
+
+    BlockArray<CurveSample> samples;
+    if (even) {
+        samples = SampleEvenly(control, closed, density);
+        CheckSamples(control, samples);
+    } else {
+        samples.TakeOver(control);
+    }
+
+    const BlockArray<TaperStop> stops = MakeTaperStops(firstFactor, rows, lastFactor);
+    Require(stops.Count() >= 2 && stops[0].position == 0.0f && stops[stops.Count() - 1].position == 1.0f);
+    for (std::uint32_t i = 1; i < stops.Count(); ++i)
+        Require(stops[i].position > stops[i - 1].position);
+
+    if (!IsSweepable(samples))
+        return 0;
+    TaperSamples(samples, stops, radius, smooth);
+    const TubeMesh tube = BuildTube(samples, settings);
+    CheckTube(tube, samples.Count(), settings.sides, settings.capDivisions, closed);
+    return 0;
+}

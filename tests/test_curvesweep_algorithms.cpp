@@ -1,0 +1,239 @@
+// Curve Sweep's geometry without its window: the sampler's arc lengths, normals and end guard,
+// the taper stop list, and the tube's topology over a range of settings.
+#include "HostFixture.h"
+
+#include "curvesweep/CurveSampling.h"
+#include "curvesweep/Tapering.h"
+#include "curvesweep/TubeBuilder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+using mudbox::Vector;
+
+namespace {
+
+const Vector Up(0.0f, 1.0f, 0.0f);
+
+BlockArray<CurveSample> Control(const std::vector<Vector>& points, bool closed,
+                                const std::vector<Vector>& normals = {})
+{
+    BlockArray<CurveSample> control;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        AppendControlSample(control, points[i], normals.empty() ? Up : normals[i]);
+    if (closed && !points.empty())
+        AppendControlSample(control, points[0], normals.empty() ? Up : normals[0]);
+    return control;
+}
+
+float Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Sampling
+
+TEST(CurveSampling, DensityFiftyOnAStraightLineOfTenStepsByTwo)
+{
+    const BlockArray<CurveSample> samples = SampleEvenly(Control({{0, 0, 0}, {10, 0, 0}}, false), false, 50);
+    ASSERT_EQ(samples.Count(), 6u);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(samples[i].arcLength, 2.0f * i);
+        EXPECT_EQ(samples[i].position, Vector(2.0f * i, 0, 0));
+        EXPECT_EQ(samples[i].radius, 0.0f);
+    }
+}
+
+TEST(CurveSampling, ControlSamplesOfAClosedCurveEndOnTheFirstPoint)
+{
+    const BlockArray<CurveSample> control = Control({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}, true);
+    ASSERT_EQ(control.Count(), 4u);
+    EXPECT_EQ(control[3].position, control[0].position);
+    EXPECT_EQ(control[3].arcLength, 12.0f); // 3 + 4 + the closing 5
+}
+
+TEST(CurveSampling, FirstNormalIsOrthogonalisedOnOpenCurvesOnly)
+{
+    const Vector leaning(0.6f, 0.8f, 0.0f);
+    const std::vector<Vector> square{{0, 0, 0}, {10, 0, 0}, {10, 0, -10}, {0, 0, -10}};
+    const std::vector<Vector> normals{leaning, Up, Up, Up};
+
+    const BlockArray<CurveSample> open = SampleEvenly(Control(square, false, normals), false, 50);
+    EXPECT_NEAR(Dot(open[0].normal, Vector(1, 0, 0)), 0.0f, 1e-7);
+    EXPECT_NEAR(open[0].normal.y, 0.8f, 1e-7); // the across part, not rescaled
+
+    const BlockArray<CurveSample> closed = SampleEvenly(Control(square, true, normals), true, 50);
+    EXPECT_EQ(closed[0].normal, leaning);
+    EXPECT_EQ(closed[closed.Count() - 1].position, square[0]);
+    EXPECT_EQ(closed.Count(), 21u);
+}
+
+TEST(CurveSampling, BlendedNormalsAreNotRescaled)
+{
+    const Vector tilted(1.0f, 0.0f, 0.0f);
+    const BlockArray<CurveSample> samples =
+        SampleEvenly(Control({{0, 0, 0}, {0, 0, 10}}, false, {Up, tilted}), false, 50);
+    ASSERT_EQ(samples.Count(), 6u);
+    const Vector middle = samples[2].normal; // 4 of 10: 0.6 up + 0.4 tilted
+    EXPECT_NEAR(middle.x, 0.4f, 1e-6);
+    EXPECT_NEAR(middle.y, 0.6f, 1e-6);
+    EXPECT_LT(std::sqrt(Dot(middle, middle)), 0.99f);
+}
+
+TEST(CurveSampling, CurvesWithoutALengthGiveNoSamplesAndNeverHang)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::vector<Vector> points;
+    } cases[] = {
+        {"no points", {}},
+        {"one point", {{1, 2, 3}}},
+        {"all at one place", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
+        {"infinitely long", {{0, 0, 0}, {inf, 0, 0}}},
+        {"not a number", {{0, 0, 0}, {std::nanf(""), 0, 0}}},
+    };
+    for (const auto& c : cases)
+        for (const bool closed : {false, true}) {
+            const BlockArray<CurveSample> samples = SampleEvenly(Control(c.points, closed), closed, 100);
+            EXPECT_TRUE(samples.IsEmpty()) << c.name;
+            EXPECT_FALSE(IsSweepable(Control(c.points, closed))) << c.name;
+        }
+}
+
+TEST(CurveSampling, RepeatedControlPointsMakeNoRepeatedSamples)
+{
+    // A repeated point mid-curve is a zero-length segment (no blend divides by it); a repeated
+    // last point would otherwise get an end sample on top of the sample already there.
+    const BlockArray<CurveSample> samples =
+        SampleEvenly(Control({{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {10, 0, 0}, {10, 0, 0}}, false), false, 50);
+    ASSERT_EQ(samples.Count(), 6u);
+    for (std::uint32_t i = 0; i < samples.Count(); ++i) {
+        EXPECT_EQ(samples[i].position, Vector(2.0f * i, 0, 0)) << i;
+        EXPECT_FALSE(std::isnan(samples[i].normal.y)) << i;
+    }
+}
+
+TEST(CurveSampling, TheWalkEndsOnTheCurvesEndDespiteRunningSums)
+{
+    // Random polylines and densities: the last sample is the last control point exactly, the
+    // arc lengths increase (no sample is made twice), and there is one sample per step plus
+    // the first.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+    std::uniform_int_distribution<int> pointCount(2, 12), density(1, 100);
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::vector<Vector> points(std::size_t(pointCount(random)));
+        for (Vector& p : points)
+            p = {coordinate(random), coordinate(random), coordinate(random)};
+        const bool closed = trial % 3 == 0;
+        const int d = density(random);
+        const BlockArray<CurveSample> control = Control(points, closed);
+        const BlockArray<CurveSample> samples = SampleEvenly(control, closed, d);
+        const float L = control[control.Count() - 1].arcLength;
+        const float spacing = 100.0f / float(d);
+        const int segments = std::max(1, int(L / std::min(spacing, L)));
+        ASSERT_EQ(samples.Count(), std::uint32_t(segments + 1)) << "trial " << trial;
+        EXPECT_EQ(samples[samples.Count() - 1].position, control[control.Count() - 1].position)
+            << "trial " << trial;
+        for (std::uint32_t i = 1; i < samples.Count(); ++i) {
+            EXPECT_GT(samples[i].arcLength, samples[i - 1].arcLength) << "trial " << trial;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taper stops
+
+TEST(Tapering, StopsAreSortedWithoutDuplicatesOrARowAtTheEnd)
+{
+    std::array<TaperRow, 9> rows{};
+    rows[0] = {true, 80, 3.0};  // row 1
+    rows[1] = {true, 20, 2.0};  // row 2
+    rows[2] = {true, 80, 9.0};  // row 3: position taken by row 1
+    rows[3] = {true, 100, 7.0}; // row 4: the last stop's place
+    rows[4] = {false, 50, 5.0}; // row 5: off
+    rows[8] = {true, 10, 0.25}; // row 9
+    const BlockArray<TaperStop> stops = MakeTaperStops(1.5, rows, 0.5);
+    const std::vector<std::pair<float, float>> expected{
+        {0.0f, 1.5f}, {0.1f, 0.25f}, {0.2f, 2.0f}, {0.8f, 3.0f}, {1.0f, 0.5f}};
+    ASSERT_EQ(stops.Count(), expected.size());
+    for (std::uint32_t i = 0; i < stops.Count(); ++i) {
+        EXPECT_EQ(stops[i].position, expected[i].first) << i;
+        EXPECT_EQ(stops[i].factor, expected[i].second) << i;
+    }
+}
+
+TEST(Tapering, ASampleOnAStopTakesThatStopsFactor)
+{
+    // Every sample sits on a stop (rows at 10 % ... 90 %), so both modes give the stops' factors.
+    std::array<TaperRow, 9> rows{};
+    for (int i = 0; i < 9; ++i)
+        rows[std::size_t(i)] = {true, 10 * (i + 1), 1.0 + (i % 3)};
+    const BlockArray<TaperStop> stops = MakeTaperStops(2.0, rows, 4.0);
+    for (const bool smooth : {false, true}) {
+        std::vector<Vector> line;
+        for (int i = 0; i <= 10; ++i)
+            line.emplace_back(float(i), 0.0f, 0.0f);
+        BlockArray<CurveSample> samples = Control(line, false);
+        TaperSamples(samples, stops, 10.0f, smooth);
+        for (std::uint32_t i = 0; i <= 10; ++i)
+            EXPECT_NEAR(samples[i].radius, 10.0f * stops[i].factor, 1e-4) << i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tube topology
+
+TEST(TubeBuilder, CountsIndicesAndEdgesOverTheSettings)
+{
+    std::vector<Vector> line;
+    for (int i = 0; i < 4; ++i)
+        line.emplace_back(3.0f * i, 0.0f, 0.0f);
+    for (const bool closed : {false, true}) {
+        BlockArray<CurveSample> samples = Control(line, false);
+        for (std::uint32_t i = 0; i < samples.Count(); ++i)
+            samples[i].radius = 1.0f;
+        const std::uint32_t S = samples.Count();
+        for (int n = 3; n <= 12; ++n)
+            for (int capDiv = 1; capDiv <= 4; ++capDiv) {
+                SCOPED_TRACE(testing::Message()
+                             << "n " << n << " capDiv " << capDiv << (closed ? " closed" : " open"));
+                const TubeMesh tube = BuildTube(samples, {n, capDiv, 30, 0.5f, closed});
+                const std::uint32_t e = n == 4 ? 0 : 1, fan = n == 4 ? 1 : std::uint32_t(n / 2);
+                const std::uint32_t ringQuads = std::uint32_t((capDiv - 1) * n);
+                EXPECT_EQ(tube.vertices.Count(), closed ? S * n : S * n + 2 * (ringQuads + e));
+                if (n % 2 == 0) {
+                    EXPECT_EQ(tube.faces.Count(), closed ? S * n : (S - 1) * n + 2 * (ringQuads + fan));
+                }
+                std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+                for (std::uint32_t f = 0; f < tube.faces.Count(); ++f)
+                    for (int c = 0; c < 4; ++c) {
+                        const std::uint32_t a = tube.faces[f].v[c], b = tube.faces[f].v[(c + 1) % 4];
+                        ASSERT_LT(a, tube.vertices.Count());
+                        ++directed[{a, b}];
+                    }
+                if (n % 2 != 0)
+                    continue; // an odd fan overlaps itself; the form never gives one
+                for (const auto& [edge, count] : directed) {
+                    EXPECT_EQ(count, 1);
+                    EXPECT_EQ(directed.count({edge.second, edge.first}), 1u);
+                }
+            }
+    }
+}
+
+TEST(TubeBuilder, TooFewSamplesOrSidesGiveAnEmptyTube)
+{
+    BlockArray<CurveSample> one = Control({{1, 2, 3}}, false);
+    EXPECT_TRUE(BuildTube(one, {8, 2, 0, 0.0f, false}).vertices.IsEmpty());
+    BlockArray<CurveSample> two = Control({{0, 0, 0}, {1, 0, 0}}, false);
+    EXPECT_TRUE(BuildTube(two, {2, 2, 0, 0.0f, false}).faces.IsEmpty());
+}
