@@ -2,12 +2,7 @@
 // points and settings, without the window or the host. Traps when a result breaks what the
 // sweep relies on; AddressSanitizer catches any list read outside its length.
 //
-// Build (from the repository root, after a normal build has generated the form header):
-//   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address -fPIC -I. -Iminihost/include \
-//     -Ibuild/tarvex_autogen/include $(pkg-config --cflags Qt5Widgets) fuzz/fuzz_curvesweep.cpp \
-//     curvesweep/CurveSampling.cpp curvesweep/Tapering.cpp curvesweep/TubeBuilder.cpp \
-//     plugin/GeometryHelpers.cpp minihost/src/*.cpp $(pkg-config --libs Qt5Widgets) -ldl \
-//     -o build/fuzz_curvesweep
+// Built by scripts/fuzz (clang, libFuzzer); its seed corpus is fuzz/corpus/fuzz_curvesweep/.
 #include "curvesweep/CurveSampling.h"
 #include "curvesweep/Tapering.h"
 #include "curvesweep/TubeBuilder.h"
