@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,25 @@ void CheckRange(QWidget* w, double v, double min, double max)
 void CheckWhole(QWidget* w, double v)
 {
     if (std::floor(v) != v) Fail(QStringLiteral("%1 takes whole numbers, not %2").arg(Describe(w), Number(v)));
+}
+
+/// Edits a field as a user does: into the field (its window made the active one), the new
+/// value, out of the field. A field that had the focus reports the end of the edit itself on
+/// losing it; when the focus cannot be given the end is reported here, once either way.
+template <typename Set>
+void EditField(QAbstractSpinBox* field, Set set)
+{
+    QWidget* window = field->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+    field->setFocus(Qt::TabFocusReason);
+    set();
+    if (field->hasFocus())
+        field->clearFocus();
+    else
+        emit field->editingFinished();
 }
 
 QPoint ClickPoint(QAbstractButton* button)
@@ -128,13 +148,11 @@ void SetWidget(QWidget* w, const QJsonValue& value)
         const double v = NumberValue(w, value);
         CheckWhole(w, v);
         CheckRange(w, v, spin->minimum(), spin->maximum());
-        spin->setValue(int(v));
-        emit spin->editingFinished();
+        EditField(spin, [&] { spin->setValue(int(v)); });
     } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(w)) {
         const double v = NumberValue(w, value);
         CheckRange(w, v, dspin->minimum(), dspin->maximum());
-        dspin->setValue(v);
-        emit dspin->editingFinished();
+        EditField(dspin, [&] { dspin->setValue(v); });
     } else if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
         const double v = NumberValue(w, value);
         CheckWhole(w, v);
