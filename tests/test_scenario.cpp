@@ -537,3 +537,12 @@ TEST_F(ScenarioTest, ProgramExitsWithItsStatusAndPrintsTheSummary)
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_NE(program.exitCode(), 0) << "a scenario needs an output folder";
 }
+
+TEST_F(ScenarioTest, DemoTourRuns)
+{
+    QTextStream o(&out), e(&err);
+    const QString tour = QStringLiteral(TARVEX_SOURCE_DIR "/examples/tour.json");
+    ASSERT_EQ(minihost::RunScenario(tour, OutFolder(), o, e), minihost::RunOk) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(OutPath("report.json")));
+    EXPECT_TRUE(QFile::exists(OutPath("window-about.png")));
+}

@@ -24,6 +24,17 @@ struct Options {
     QString scenario, out;
 };
 
+/// Headless, Qt's offscreen platform says of every raise() and size hint that it has no
+/// windows to do it with, and Qt notes a missing runtime folder it never needs here; those lines
+/// would bury the summary. Every other message goes through as usual.
+void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    std::fputs(qPrintable(qFormatLogMessage(type, context, message) + QLatin1Char('\n')), stderr);
+}
+
 /// Reads the command line; false when it is not understood.
 bool ReadOptions(int argc, char** argv, Options* options)
 {
@@ -52,7 +63,10 @@ int main(int argc, char** argv)
         return minihost::RunMalformed;
     }
     const bool interactive = !options.headless && options.scenario.isEmpty();
-    if (!interactive) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!interactive) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(&QuietOffscreenMessages);
+    }
 
     QApplication app(argc, argv);
     minihost::Host& host = minihost::Host::Instance();

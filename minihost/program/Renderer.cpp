@@ -23,6 +23,7 @@ const QColor Palette[] = {{176, 188, 204}, {204, 190, 160}, {168, 200, 170}, {20
 const QColor ActiveColor(240, 160, 70);
 const QColor SelectedColor(110, 160, 232);
 const QColor BackFaceColor(205, 70, 70);
+const QColor SelectedFaceColor(240, 215, 70);
 const QColor SurfaceCurveColor(225, 40, 205);
 const QColor ViewCurveColor(30, 210, 235);
 // Above this many faces an object is drawn without its edges, which would cover it.
@@ -87,7 +88,8 @@ void CollectFaces(mudbox::Scene* scene, std::uint32_t index, const QRectF& rect,
         const mudbox::Vector toCamera =
             perspective ? (camera->Position() - centre).Normalized() : -camera->Direction();
         const float facing = normal.Normalized().Dot(toCamera);
-        face.fill = Shade(facing >= 0.0f ? base : BackFaceColor, 0.25f + 0.75f * std::fabs(facing));
+        const QColor front = mesh->IsFaceSelected(f) ? SelectedFaceColor : base;
+        face.fill = Shade(facing >= 0.0f ? front : BackFaceColor, 0.25f + 0.75f * std::fabs(facing));
         faces.push_back(face);
     }
 }

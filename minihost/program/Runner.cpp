@@ -18,7 +18,8 @@
 namespace minihost {
 namespace {
 
-QString Summary(const Scenario& scenario, const Report& report, const OutputFiles& files, std::size_t sceneObjects)
+QString Summary(const Scenario& scenario, const Report& report, const OutputFiles& files, std::size_t sceneObjects,
+                const QString& shownFolder)
 {
     Host& host = Host::Instance();
     QString text;
@@ -46,7 +47,7 @@ QString Summary(const Scenario& scenario, const Report& report, const OutputFile
     const QStringList windows = OpenWindowTitles();
     s << "Windows open at the end: " << (windows.isEmpty() ? QStringLiteral("none") : windows.join(QStringLiteral(", "))) << ".\n";
 
-    s << "Written to " << QDir::toNativeSeparators(files.Folder()) << ":\n";
+    s << "Written to " << QDir::toNativeSeparators(shownFolder) << ":\n";
     for (const QString& name : files.Names()) {
         const QImage image = QImage::fromData(files.Bytes(name));
         s << "  " << name;
@@ -102,7 +103,7 @@ int RunScenario(const QString& file, const QString& outFolder, QTextStream& out,
         err << "minihost: " << error << "\n";
         return RunFailed;
     }
-    out << Summary(scenario, report, files, sceneObjects);
+    out << Summary(scenario, report, files, sceneObjects, outFolder);
     return RunOk;
 }
 
