@@ -20,9 +20,9 @@ namespace {
 /// Receives the URLs the application hands to the desktop instead of a browser.
 class UrlCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> urls;
-public slots:
+  public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
@@ -80,8 +80,9 @@ TEST_F(HostTest, AboutShowsTheProductTextsAndScrollsTheNotice)
         EXPECT_EQ(label->alignment(), Qt::AlignCenter) << t.name;
     }
     // The link leads to the maker's address the plug-in registers with the host.
-    EXPECT_TRUE(Child<QLabel>(about, "lbl_tarvex_link")->text().contains(
-        QStringLiteral("href=\"%1\"").arg(PluginRegistration.url)));
+    EXPECT_TRUE(Child<QLabel>(about, "lbl_tarvex_link")
+                    ->text()
+                    .contains(QStringLiteral("href=\"%1\"").arg(PluginRegistration.url)));
     EXPECT_FALSE(Child<QLabel>(about, "lbl_copyright")->text().isEmpty());
 
     auto* scroll = Child<QScrollArea>(about, "scroll_description");
@@ -90,7 +91,8 @@ TEST_F(HostTest, AboutShowsTheProductTextsAndScrollsTheNotice)
     EXPECT_EQ(scroll->widget(), notice->parentWidget());
     EXPECT_TRUE(scroll->widgetResizable());
     EXPECT_TRUE(notice->wordWrap());
-    EXPECT_EQ(scroll->styleSheet(), QStringLiteral("background-color: rgb(255, 255, 255);\ncolor: rgb(0, 0, 0);"));
+    EXPECT_EQ(scroll->styleSheet(),
+              QStringLiteral("background-color: rgb(255, 255, 255);\ncolor: rgb(0, 0, 0);"));
     // At the minimum size the notice is taller than its view, so the view scrolls over it.
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(scroll->widget()->width(), scroll->viewport()->width()) << "the notice wraps instead";

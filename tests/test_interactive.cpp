@@ -22,7 +22,7 @@
 namespace {
 
 class InteractiveTest : public HostTest {
-protected:
+  protected:
     void SetUp() override
     {
         HostTest::SetUp();
@@ -58,7 +58,8 @@ protected:
     QStringList Rows()
     {
         QStringList rows;
-        for (int i = 0; i < List()->count(); ++i) rows << List()->item(i)->text();
+        for (int i = 0; i < List()->count(); ++i)
+            rows << List()->item(i)->text();
         return rows;
     }
 
@@ -77,8 +78,8 @@ const QByteArray TwoObjects = R"({
 TEST_F(InteractiveTest, FileMenuComesBeforeTheHostsAndThePluginsMenus)
 {
     EXPECT_EQ(host().Menus(), QStringList({"File", "Edit", "Tarvex"}));
-    EXPECT_EQ(host().MenuItems("File"),
-              QStringList({"Open Scenario Scene...", "Import OBJ...", "Export Active Object...", "", "Quit"}));
+    EXPECT_EQ(host().MenuItems("File"), QStringList({"Open Scenario Scene...", "Import OBJ...",
+                                                     "Export Active Object...", "", "Quit"}));
     EXPECT_EQ(host().MenuItems("Edit"), QStringList({"Undo", "Redo"}));
 }
 
@@ -100,7 +101,8 @@ TEST_F(InteractiveTest, OpeningAScenarioBuildsItsSceneWithoutRunningItsSteps)
     EXPECT_TRUE(List()->item(0)->font().bold()) << "the active object stands out";
 
     // A malformed file changes nothing.
-    EXPECT_THROW(interactive->OpenScene(Write("bad.json", R"({"objects": [{"name": "C"}]})")), minihost::ScenarioError);
+    EXPECT_THROW(interactive->OpenScene(Write("bad.json", R"({"objects": [{"name": "C"}]})")),
+                 minihost::ScenarioError);
     EXPECT_EQ(Rows(), QStringList({"A", "B"}));
     EXPECT_EQ(scene()->GeometryCount(), 2u);
 }
@@ -110,7 +112,8 @@ TEST_F(InteractiveTest, SceneListSetsTheSelectionAndTheActiveObject)
     interactive->OpenScene(Write("two.json", TwoObjects));
     QListWidget* list = List();
     auto clickRow = [&](int row, Qt::KeyboardModifiers modifiers) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->visualItemRect(list->item(row)).center());
     };
     clickRow(0, Qt::NoModifier);
     clickRow(1, Qt::ControlModifier);
@@ -151,7 +154,8 @@ TEST_F(InteractiveTest, HostRedrawBringsListAndViewUpToDate)
 TEST_F(InteractiveTest, ImportsAndExportsObjFiles)
 {
     interactive->ImportObj(Write("quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n"));
-    interactive->ImportObj(Write("pentagon.obj", "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nf 1 2 3 4 5\n"));
+    interactive->ImportObj(
+        Write("pentagon.obj", "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nf 1 2 3 4 5\n"));
     EXPECT_EQ(Rows(), QStringList({"quad", "pentagon"}));
     ASSERT_EQ(scene()->GeometryCount(), 2u);
     EXPECT_EQ(scene()->GeometryAt(0)->CurrentLevel()->Type(), mudbox::Topology::typeQuadric);
@@ -159,7 +163,8 @@ TEST_F(InteractiveTest, ImportsAndExportsObjFiles)
     EXPECT_EQ(scene()->GeometryAt(1)->CurrentLevel()->FaceCount(), 3u);
     EXPECT_THROW(interactive->ImportObj(dir.filePath("missing.obj")), std::runtime_error);
 
-    EXPECT_THROW(interactive->ExportActive(dir.filePath("none.obj")), std::runtime_error) << "no active object";
+    EXPECT_THROW(interactive->ExportActive(dir.filePath("none.obj")), std::runtime_error)
+        << "no active object";
     mudbox::Geometry* quad = scene()->GeometryAt(0);
     quad->Transform()->SetPosition({0.25f, -3.0f, 7.0f});
     scene()->SetActiveGeometry(quad);

@@ -37,7 +37,7 @@ namespace {
 /// count the signals a user's edits send, and "btn_add_box" commits a box of the form's size
 /// through the plug-in's own add-a-geometry operation, as a tool does.
 class BoxTool : public QWidget {
-public:
+  public:
     explicit BoxTool(const QString& title)
     {
         setWindowTitle(title);
@@ -72,7 +72,8 @@ public:
         QObject::connect(flag, &QCheckBox::toggled, [this] { ++flagToggles; });
         QObject::connect(mode, qOverload<int>(&QComboBox::activated), [this] { ++modePicks; });
         QObject::connect(addBox, &QPushButton::clicked, [this] { AddBox(); });
-        QObject::connect(fail, &QPushButton::clicked, [] { ReportError(QStringLiteral("Please select 1 object.")); });
+        QObject::connect(fail, &QPushButton::clicked,
+                         [] { ReportError(QStringLiteral("Please select 1 object.")); });
         show();
     }
 
@@ -81,7 +82,8 @@ public:
         auto* g = static_cast<mudbox::Geometry*>(mudbox::Geometry::CreateInstances(1));
         g->SetName(QStringLiteral("AddedBox"));
         const float s = float(size->value());
-        auto* level0 = static_cast<mudbox::SubdivisionLevel*>(minihost::BuildMesh(minihost::MakeBox({s, s, s}, true)));
+        auto* level0 =
+            static_cast<mudbox::SubdivisionLevel*>(minihost::BuildMesh(minihost::MakeBox({s, s, s}, true)));
         g->AttachLevel(level0, 0);
         g->MakeLevelCurrent(level0);
         g->Transform()->SetPosition({float(offset->value()), 0.0f, 0.0f});
@@ -104,7 +106,7 @@ public:
 };
 
 class ScenarioTest : public HostTest {
-protected:
+  protected:
     void SetUp() override
     {
         HostTest::SetUp();
@@ -125,7 +127,8 @@ protected:
         o.flush();
         e.flush();
         QFile file(OutPath(QStringLiteral("report.json")));
-        report = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        report =
+            file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
         return status;
     }
 
@@ -142,7 +145,8 @@ protected:
     QJsonObject Snapshot(const QString& label) const
     {
         for (const QJsonValue& s : report.value("snapshots").toArray())
-            if (s.toObject().value("label").toString() == label) return s.toObject();
+            if (s.toObject().value("label").toString() == label)
+                return s.toObject();
         ADD_FAILURE() << "no snapshot " << label.toStdString();
         return {};
     }
@@ -151,14 +155,16 @@ protected:
     {
         QJsonObject found;
         for (const QJsonValue& o : snapshot.value("objects").toArray())
-            if (o.toObject().value("name").toString() == name) found = o.toObject();
+            if (o.toObject().value("name").toString() == name)
+                found = o.toObject();
         EXPECT_FALSE(found.isEmpty()) << "no object " << name.toStdString();
         return found;
     }
     static QStringList Strings(const QJsonValue& v)
     {
         QStringList list;
-        for (const QJsonValue& s : v.toArray()) list << s.toString();
+        for (const QJsonValue& s : v.toArray())
+            list << s.toString();
         return list;
     }
 
@@ -168,7 +174,8 @@ protected:
     QJsonObject report;
 };
 
-const QByteArray BallScene = R"("objects": [{"name": "Ball", "shape": "sphere", "radius": 1, "segments": 2}])";
+const QByteArray BallScene =
+    R"("objects": [{"name": "Ball", "shape": "sphere", "radius": 1, "segments": 2}])";
 
 QByteArray WithBall(const QByteArray& rest) { return "{" + BallScene + ", " + rest + "}"; }
 
@@ -188,16 +195,20 @@ const MalformedCase MalformedCases[] = {
      "steps[0]: a step does one thing, but this one has both \"undo\" and \"redo\""},
     {"member the step does not take", R"({"steps": [{"click": "btn_add_box", "value": 1}]})",
      "steps[0]: unknown key \"value\""},
-    {"unknown menu item", R"({"steps": [{"menu": "Nope"}]})", "steps[0].menu: the \"Tarvex\" menu has no item \"Nope\""},
+    {"unknown menu item", R"({"steps": [{"menu": "Nope"}]})",
+     "steps[0].menu: the \"Tarvex\" menu has no item \"Nope\""},
     {"unknown window", R"({"steps": [{"close": "Nope"}]})", "steps[0].close: no open window titled \"Nope\""},
     {"unknown widget", R"({"steps": [{"set": "spin_nope", "value": 1}]})",
      "steps[0].set: no widget named \"spin_nope\" in the open windows"},
-    {"widget not in the named window", R"({"steps": [{"menu": "About"}, {"click": "btn_add_box", "window": "About Tarvex"}]})",
+    {"widget not in the named window",
+     R"({"steps": [{"menu": "About"}, {"click": "btn_add_box", "window": "About Tarvex"}]})",
      "steps[1].click: no widget named \"btn_add_box\" in window \"About Tarvex\""},
-    {"unknown object", WithBall(R"("steps": [{"select": ["Ball", "Ghost"]}])"), "steps[0].select: no object named \"Ghost\""},
+    {"unknown object", WithBall(R"("steps": [{"select": ["Ball", "Ghost"]}])"),
+     "steps[0].select: no object named \"Ghost\""},
     {"object taken out of the scene", WithBall(R"("steps": [{"remove": "Ball"}, {"activate": "Ball"}])"),
      "steps[1].activate: object \"Ball\" is not in the scene"},
-    {"selection naming no object", WithBall(R"("selection": ["Ghost"])"), "selection[0]: no object named \"Ghost\" in \"objects\""},
+    {"selection naming no object", WithBall(R"("selection": ["Ghost"])"),
+     "selection[0]: no object named \"Ghost\" in \"objects\""},
     {"spin box value above its range", R"({"steps": [{"set": "spin_size", "value": 11}]})",
      "steps[0].set: 11 is out of the range 1 to 10 of \"spin_size\" (a QSpinBox)"},
     {"decimal spin box value below its range", R"({"steps": [{"set": "dspin_offset", "value": -5.5}]})",
@@ -214,7 +225,8 @@ const MalformedCase MalformedCases[] = {
      "steps[0].set: \"chk_flag\" (a QCheckBox) takes true or false, not a number"},
     {"setting a label", R"({"steps": [{"set": "lbl_note", "value": "x"}]})",
      "steps[0].set: \"lbl_note\" (a QLabel) cannot be set"},
-    {"clicking a label", R"({"steps": [{"click": "lbl_note"}]})", "steps[0].click: \"lbl_note\" (a QLabel) is not a button"},
+    {"clicking a label", R"({"steps": [{"click": "lbl_note"}]})",
+     "steps[0].click: \"lbl_note\" (a QLabel) is not a button"},
     {"clicking a hidden button", R"({"steps": [{"click": "btn_hidden"}]})",
      "steps[0].click: \"btn_hidden\" (a QPushButton) is hidden"},
     {"clicking a disabled button", R"({"steps": [{"click": "btn_disabled"}]})",
@@ -223,12 +235,16 @@ const MalformedCase MalformedCases[] = {
      "objects[0].shape: unknown shape \"cone\" (known: sphere, box, torus, grid)"},
     {"shape and OBJ file together", R"({"objects": [{"name": "A", "shape": "box", "obj": "a.obj"}]})",
      "objects[0]: give exactly one of \"shape\" and \"obj\""},
-    {"shape missing a size", R"({"objects": [{"name": "A", "shape": "box"}]})", "objects[0]: missing key \"size\""},
-    {"sphere of no segments", R"({"objects": [{"name": "A", "shape": "sphere", "radius": 1, "segments": 0}]})",
+    {"shape missing a size", R"({"objects": [{"name": "A", "shape": "box"}]})",
+     "objects[0]: missing key \"size\""},
+    {"sphere of no segments",
+     R"({"objects": [{"name": "A", "shape": "sphere", "radius": 1, "segments": 0}]})",
      "objects[0].segments: 0 is out of the range 1 to 256"},
-    {"unknown face kind", R"({"objects": [{"name": "A", "shape": "box", "size": [1, 1, 1], "faces": "hexagons"}]})",
+    {"unknown face kind",
+     R"({"objects": [{"name": "A", "shape": "box", "size": [1, 1, 1], "faces": "hexagons"}]})",
      "objects[0].faces: \"hexagons\" is neither \"quads\" nor \"triangles\""},
-    {"missing OBJ file", R"({"objects": [{"name": "A", "obj": "missing.obj"}]})", "objects[0].obj: cannot read "},
+    {"missing OBJ file", R"({"objects": [{"name": "A", "obj": "missing.obj"}]})",
+     "objects[0].obj: cannot read "},
     {"OBJ of triangles read as quads", R"({"objects": [{"name": "A", "obj": "meshes/triangle.obj"}]})",
      "objects[0].obj: " /* then the file's path */},
     {"absolute OBJ path", R"({"objects": [{"name": "A", "obj": "/etc/a.obj"}]})",
@@ -239,19 +255,24 @@ const MalformedCase MalformedCases[] = {
      "steps[0].render.file: \"pics/../../x.png\" leads out of the output folder"},
     {"absolute output path", R"({"steps": [{"render": {"file": "/tmp/x.png"}}]})",
      "steps[0].render.file: \"/tmp/x.png\" is absolute; files are written inside the output folder"},
-    {"output named like the report", WithBall(R"("steps": [{"save": {"object": "Ball", "file": "report.json"}}])"),
+    {"output named like the report",
+     WithBall(R"("steps": [{"save": {"object": "Ball", "file": "report.json"}}])"),
      "steps[0].save.file: \"report.json\" is the report's own name"},
-    {"picture without .png", R"({"steps": [{"render": {"file": "x.jpg"}}]})", "steps[0].render.file: \"x.jpg\" does not end in .png"},
+    {"picture without .png", R"({"steps": [{"render": {"file": "x.jpg"}}]})",
+     "steps[0].render.file: \"x.jpg\" does not end in .png"},
     {"face past the mesh", WithBall(R"("steps": [{"selectFaces": {"object": "Ball", "faces": [3, 24]}}])"),
      "steps[0].selectFaces: face 24 is past the 24 faces of \"Ball\""},
-    {"view curve with normals", R"({"curves": [{"kind": "view", "points": [[0, 0, 0]], "normals": [[0, 0, 1]]}]})",
+    {"view curve with normals",
+     R"({"curves": [{"kind": "view", "points": [[0, 0, 0]], "normals": [[0, 0, 1]]}]})",
      "curves[0]: unknown key \"normals\""},
-    {"normals not matching the points", R"({"curves": [{"kind": "surface", "points": [[0, 0, 0], [1, 0, 0]], "normals": [[0, 1, 0]]}]})",
+    {"normals not matching the points",
+     R"({"curves": [{"kind": "surface", "points": [[0, 0, 0], [1, 0, 0]], "normals": [[0, 1, 0]]}]})",
      "curves[0].normals: 1 normals for 2 points"},
     {"view height on a perspective camera", R"({"camera": {"projection": "perspective", "height": 4}})",
      "camera: unknown key \"height\""},
     {"no undo at all", R"({"steps": [{"undo": 0}]})", "steps[0].undo: 0 is out of the range 1 to 100000"},
-    {"files of earlier steps are not kept", R"({"steps": [{"render": {"file": "early.png"}}, {"close": "Nope"}]})",
+    {"files of earlier steps are not kept",
+     R"({"steps": [{"render": {"file": "early.png"}}, {"close": "Nope"}]})",
      "steps[1].close: no open window titled \"Nope\""},
 };
 
@@ -275,7 +296,8 @@ TEST_F(ScenarioTest, MalformedScenarioGivesOneMessageAndWritesNothing)
     }
     // The message says why the triangle file does not fit.
     Run(R"({"objects": [{"name": "A", "obj": "meshes/triangle.obj"}]})");
-    EXPECT_TRUE(err.contains("face 1 has 3 corners; read it with \"faces\": \"triangles\"")) << err.toStdString();
+    EXPECT_TRUE(err.contains("face 1 has 3 corners; read it with \"faces\": \"triangles\""))
+        << err.toStdString();
 }
 
 TEST_F(ScenarioTest, RoundTripReportsEveryStateOfTheSceneAndUndoGivesItBack)
@@ -305,7 +327,8 @@ TEST_F(ScenarioTest, RoundTripReportsEveryStateOfTheSceneAndUndoGivesItBack)
 
     const QJsonArray snapshots = report.value("snapshots").toArray();
     QStringList labels;
-    for (const QJsonValue& s : snapshots) labels << s.toObject().value("label").toString();
+    for (const QJsonValue& s : snapshots)
+        labels << s.toObject().value("label").toString();
     EXPECT_EQ(labels, QStringList({"built", "added", "undone", "redone", "end"}));
 
     const QJsonObject built = Snapshot("built"), added = Snapshot("added"), undone = Snapshot("undone"),
@@ -336,7 +359,8 @@ TEST_F(ScenarioTest, RoundTripReportsEveryStateOfTheSceneAndUndoGivesItBack)
     EXPECT_NEAR(box.value("volume").toDouble(), 64.0, 1e-4);
     EXPECT_EQ(box.value("position").toArray()[0].toDouble(), double(0.1f));
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(box.value("pivot").toArray()[i].toDouble(), box.value("centroid").toArray()[i].toDouble(), 1e-6);
+        EXPECT_NEAR(box.value("pivot").toArray()[i].toDouble(), box.value("centroid").toArray()[i].toDouble(),
+                    1e-6);
     EXPECT_EQ(added.value("undoDepth").toInt(), 1);
     EXPECT_GE(added.value("redraws").toInt(), 1);
     EXPECT_GE(added.value("refreshes").toInt(), 1);
@@ -398,10 +422,12 @@ TEST_F(ScenarioTest, WidgetNamedInTwoWindowsNeedsTheWindow)
 {
     BoxTool one(QStringLiteral("Box Tool")), two(QStringLiteral("Other Tool"));
     EXPECT_EQ(Run(R"({"steps": [{"set": "spin_size", "value": 3}]})"), minihost::RunMalformed);
-    EXPECT_TRUE(err.contains("steps[0].set: widget \"spin_size\" is in several open windows (\"Box Tool\", \"Other Tool\"); "
-                             "say which with \"window\""))
+    EXPECT_TRUE(err.contains(
+        "steps[0].set: widget \"spin_size\" is in several open windows (\"Box Tool\", \"Other Tool\"); "
+        "say which with \"window\""))
         << err.toStdString();
-    EXPECT_EQ(Run(R"({"steps": [{"set": "spin_size", "value": 3, "window": "Other Tool"}]})"), minihost::RunOk);
+    EXPECT_EQ(Run(R"({"steps": [{"set": "spin_size", "value": 3, "window": "Other Tool"}]})"),
+              minihost::RunOk);
     EXPECT_EQ(two.size->value(), 3);
     EXPECT_EQ(one.size->value(), 1);
 }
@@ -427,7 +453,8 @@ TEST_F(ScenarioTest, NamesMeanTheObjectInTheSceneThenTheNewest)
     auto volumes = [](const QJsonObject& snapshot, const char* key) {
         QList<double> v;
         for (const QJsonValue& o : snapshot.value("objects").toArray())
-            if (o.toObject().value(key).toBool()) v << std::round(o.toObject().value("volume").toDouble());
+            if (o.toObject().value(key).toBool())
+                v << std::round(o.toObject().value("volume").toDouble());
         return v;
     };
     EXPECT_EQ(volumes(Snapshot("both in"), "selected"), QList<double>({8.0}));
@@ -442,7 +469,8 @@ TEST_F(ScenarioTest, NamesMeanTheObjectInTheSceneThenTheNewest)
 TEST_F(ScenarioTest, FilesAreReadBesideTheScenarioAndWrittenIntoTheOutputFolder)
 {
     // An OBJ beside the scenario, in a folder the program was not started in.
-    WriteFile(dir.filePath("scenes/meshes/quad.obj"), "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1 4//1\n");
+    WriteFile(dir.filePath("scenes/meshes/quad.obj"),
+              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1 4//1\n");
     ASSERT_EQ(Run(R"({
         "objects": [
             {"name": "Sheet", "obj": "meshes/quad.obj", "position": [4, 1, 0]},
@@ -479,7 +507,8 @@ TEST_F(ScenarioTest, FilesAreReadBesideTheScenarioAndWrittenIntoTheOutputFolder)
     const minihost::MeshData sheet = minihost::ReadObj(OutPath("sheet.obj"), true);
     ASSERT_EQ(sheet.positions.size(), 4u);
     EXPECT_EQ(sheet.positions[1], mudbox::Vector(5.0f, 1.0f, 0.0f));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << "nothing written beside the output folder";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList())
+        << "nothing written beside the output folder";
     EXPECT_TRUE(out.contains("pictures/scene.png (1200 x 600 picture)")) << out.toStdString();
 }
 
@@ -502,7 +531,8 @@ TEST_F(ScenarioTest, MenuPicksOpenTheWindowsThatExist)
         EXPECT_FALSE(Strings(Snapshot("end").value("windows")).contains(w.title));
     }
     QByteArray everyItem = R"({"steps": [)";
-    for (const QString& item : host().MenuItems("Tarvex")) everyItem += "{\"menu\": \"" + item.toUtf8() + "\"}, ";
+    for (const QString& item : host().MenuItems("Tarvex"))
+        everyItem += "{\"menu\": \"" + item.toUtf8() + "\"}, ";
     everyItem += R"({"snapshot": "all"}]})";
     ASSERT_EQ(Run(everyItem), minihost::RunOk) << err.toStdString();
     EXPECT_TRUE(Strings(Snapshot("all").value("windows")).contains("About Tarvex"));

@@ -95,7 +95,8 @@ TEST(ToggleButton, ConnectedSlotSeesTheNewState)
         seen << b->isToggled();
         texts << b->text();
     });
-    for (int i = 0; i < 3; ++i) QTest::mouseClick(b, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(seen, QList<bool>({true, false, true}));
     EXPECT_EQ(texts, QList<QString>({Expanded, Collapsed, Expanded}));
 }
@@ -112,10 +113,12 @@ TEST(ToggleButton, DrawsNoFrameInAnyState)
         const QRgb background = image.pixel(2, 2);
         for (int x = r.left(); x <= r.right(); ++x)
             for (int y : {r.top(), r.bottom()})
-                if (image.pixel(x, y) != background) return false;
+                if (image.pixel(x, y) != background)
+                    return false;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x : {r.left(), r.right()})
-                if (image.pixel(x, y) != background) return false;
+                if (image.pixel(x, y) != background)
+                    return false;
         return true;
     };
     EXPECT_TRUE(outlineIsBackground()) << "collapsed";

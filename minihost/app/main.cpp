@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     } else if (options.headless) {
         for (const QString& menu : host.Menus()) {
             std::printf("%s\n", qPrintable(menu));
-            for (const QString& item : host.MenuItems(menu)) std::printf("  %s\n", qPrintable(item));
+            for (const QString& item : host.MenuItems(menu))
+                std::printf("  %s\n", qPrintable(item));
         }
     } else {
         new minihost::InteractiveHost(host.MainWindow()); // owned by the main window

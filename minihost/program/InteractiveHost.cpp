@@ -28,9 +28,11 @@ InteractiveHost::InteractiveHost(QMainWindow* window)
     : QObject(window), m_window(window), m_view(new SceneView(window)), m_list(new SceneList)
 {
     QMenu* file = new QMenu(tr("File"), window->menuBar());
-    file->addAction(tr("Open Scenario Scene..."), this, &InteractiveHost::OpenSceneDialog, QKeySequence::Open);
+    file->addAction(tr("Open Scenario Scene..."), this, &InteractiveHost::OpenSceneDialog,
+                    QKeySequence::Open);
     file->addAction(tr("Import OBJ..."), this, &InteractiveHost::ImportObjDialog, QKeySequence(tr("Ctrl+I")));
-    file->addAction(tr("Export Active Object..."), this, &InteractiveHost::ExportActiveDialog, QKeySequence(tr("Ctrl+E")));
+    file->addAction(tr("Export Active Object..."), this, &InteractiveHost::ExportActiveDialog,
+                    QKeySequence(tr("Ctrl+E")));
     file->addSeparator();
     file->addAction(tr("Quit"), window, &QMainWindow::close, QKeySequence::Quit);
     QAction* first = window->menuBar()->actions().value(0);
@@ -52,7 +54,8 @@ void InteractiveHost::OnRedraw(void* self) { static_cast<InteractiveHost*>(self)
 
 void InteractiveHost::ScheduleRefresh()
 {
-    if (m_refreshPending) return;
+    if (m_refreshPending)
+        return;
     m_refreshPending = true;
     QTimer::singleShot(0, this, &InteractiveHost::Refresh);
 }
@@ -67,11 +70,13 @@ void InteractiveHost::Refresh()
 void InteractiveHost::OpenScene(const QString& scenarioFile)
 {
     const Scenario scenario = LoadScenario(scenarioFile);
-    for (QWidget* w : OpenWindows()) w->close();
+    for (QWidget* w : OpenWindows())
+        w->close();
     SettleEvents();
     Host::Instance().Reset();
     BuildScene(scenario.scene);
-    if (!scenario.scene.camera && m_view->height() > 0) FrameScene(float(m_view->width()) / float(m_view->height()));
+    if (!scenario.scene.camera && m_view->height() > 0)
+        FrameScene(float(m_view->width()) / float(m_view->height()));
     Refresh();
 }
 
@@ -84,24 +89,29 @@ void InteractiveHost::ImportObj(const QString& file)
         data = ReadObj(file, false); // faces of other than four corners: read as triangles
     }
     Host::Instance().AddObject(QFileInfo(file).completeBaseName(), data);
-    if (m_view->height() > 0) FrameScene(float(m_view->width()) / float(m_view->height()));
+    if (m_view->height() > 0)
+        FrameScene(float(m_view->width()) / float(m_view->height()));
     Refresh();
 }
 
 void InteractiveHost::ExportActive(const QString& file)
 {
     const mudbox::Geometry* active = Host::Instance().Scene()->ActiveGeometry();
-    if (!active) throw std::runtime_error("There is no active object to export.");
+    if (!active)
+        throw std::runtime_error("There is no active object to export.");
     QSaveFile out(file);
     const QByteArray text = WriteObj(active);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()).toStdString());
 }
 
 void InteractiveHost::OpenSceneDialog()
 {
-    const QString file = QFileDialog::getOpenFileName(m_window, tr("Open Scenario Scene"), QString(), tr("Scenarios (*.json)"));
-    if (file.isEmpty()) return;
+    const QString file = QFileDialog::getOpenFileName(m_window, tr("Open Scenario Scene"), QString(),
+                                                      tr("Scenarios (*.json)"));
+    if (file.isEmpty())
+        return;
     try {
         OpenScene(file);
     } catch (const ScenarioError& e) {
@@ -111,8 +121,10 @@ void InteractiveHost::OpenSceneDialog()
 
 void InteractiveHost::ImportObjDialog()
 {
-    const QString file = QFileDialog::getOpenFileName(m_window, tr("Import OBJ"), QString(), tr("Wavefront OBJ (*.obj)"));
-    if (file.isEmpty()) return;
+    const QString file =
+        QFileDialog::getOpenFileName(m_window, tr("Import OBJ"), QString(), tr("Wavefront OBJ (*.obj)"));
+    if (file.isEmpty())
+        return;
     try {
         ImportObj(file);
     } catch (const std::exception& e) {
@@ -123,11 +135,14 @@ void InteractiveHost::ImportObjDialog()
 void InteractiveHost::ExportActiveDialog()
 {
     if (!Host::Instance().Scene()->ActiveGeometry()) {
-        QMessageBox::warning(m_window, tr("Export Active Object"), tr("There is no active object to export."));
+        QMessageBox::warning(m_window, tr("Export Active Object"),
+                             tr("There is no active object to export."));
         return;
     }
-    const QString file = QFileDialog::getSaveFileName(m_window, tr("Export Active Object"), QString(), tr("Wavefront OBJ (*.obj)"));
-    if (file.isEmpty()) return;
+    const QString file = QFileDialog::getSaveFileName(m_window, tr("Export Active Object"), QString(),
+                                                      tr("Wavefront OBJ (*.obj)"));
+    if (file.isEmpty())
+        return;
     try {
         ExportActive(file);
     } catch (const std::exception& e) {

@@ -13,9 +13,12 @@ OutputFiles::OutputFiles(QString folder) : m_folder(std::move(folder)) {}
 QString OutputFiles::CheckName(const QJsonValue& value, const QString& path, const QString& suffix)
 {
     const QString name = StringAt(value, path);
-    if (name.isEmpty()) throw ScenarioError(path, QStringLiteral("the file name is empty"));
+    if (name.isEmpty())
+        throw ScenarioError(path, QStringLiteral("the file name is empty"));
     if (QDir::isAbsolutePath(name))
-        throw ScenarioError(path, QStringLiteral("%1 is absolute; files are written inside the output folder").arg(Quoted(name)));
+        throw ScenarioError(
+            path,
+            QStringLiteral("%1 is absolute; files are written inside the output folder").arg(Quoted(name)));
     const QString clean = QDir::cleanPath(name);
     if (clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")))
         throw ScenarioError(path, QStringLiteral("%1 leads out of the output folder").arg(Quoted(name)));
@@ -30,7 +33,8 @@ QString OutputFiles::CheckName(const QJsonValue& value, const QString& path, con
 
 void OutputFiles::Put(const QString& relative, QByteArray bytes)
 {
-    if (!m_files.count(relative)) m_order << relative;
+    if (!m_files.count(relative))
+        m_order << relative;
     m_files[relative] = std::move(bytes);
 }
 
@@ -67,7 +71,8 @@ bool OutputFiles::WriteAll(const QByteArray& report, QString* error) const
         return false;
     }
     for (const QString& name : m_order)
-        if (!WriteOne(name, m_files.at(name), error)) return false;
+        if (!WriteOne(name, m_files.at(name), error))
+            return false;
     return WriteOne(QString::fromLatin1(ReportName), report, error);
 }
 

@@ -19,7 +19,8 @@ struct Face {
     bool edges;
 };
 
-const QColor Palette[] = {{176, 188, 204}, {204, 190, 160}, {168, 200, 170}, {206, 176, 192}, {172, 200, 214}};
+const QColor Palette[] = {
+    {176, 188, 204}, {204, 190, 160}, {168, 200, 170}, {206, 176, 192}, {172, 200, 214}};
 const QColor ActiveColor(240, 160, 70);
 const QColor SelectedColor(110, 160, 232);
 const QColor BackFaceColor(205, 70, 70);
@@ -43,7 +44,8 @@ QColor Shade(const QColor& base, float light)
 bool Selected(mudbox::Scene* scene, const mudbox::Geometry* g)
 {
     for (std::uint32_t i = 0; i < scene->SelectionCount(); ++i)
-        if (scene->SelectionAt(i) == g) return true;
+        if (scene->SelectionAt(i) == g)
+            return true;
     return false;
 }
 
@@ -52,12 +54,15 @@ void CollectFaces(mudbox::Scene* scene, std::uint32_t index, const QRectF& rect,
 {
     const mudbox::Geometry* g = scene->GeometryAt(index);
     const mudbox::Mesh* mesh = g->CurrentLevel();
-    if (!g->Shown() || !mesh) return;
+    if (!g->Shown() || !mesh)
+        return;
     const mudbox::Camera* camera = scene->ViewCamera();
     const bool perspective = camera->GetProjection() == mudbox::Camera::Perspective;
     QColor base = Palette[index % (sizeof Palette / sizeof Palette[0])];
-    if (Selected(scene, g)) base = SelectedColor;
-    if (scene->ActiveGeometry() == g) base = ActiveColor;
+    if (Selected(scene, g))
+        base = SelectedColor;
+    if (scene->ActiveGeometry() == g)
+        base = ActiveColor;
     const bool edges = mesh->FaceCount() <= EdgeLimit;
 
     const mudbox::Matrix m = g->Transform()->LocalToWorld();
@@ -74,7 +79,8 @@ void CollectFaces(mudbox::Scene* scene, std::uint32_t index, const QRectF& rect,
         mudbox::Vector normal, centre;
         bool visible = true;
         for (int c = 0; c < corners; ++c) {
-            const std::uint32_t a = mesh->Index(f, std::uint32_t(c)), b = mesh->Index(f, std::uint32_t((c + 1) % corners));
+            const std::uint32_t a = mesh->Index(f, std::uint32_t(c)),
+                                b = mesh->Index(f, std::uint32_t((c + 1) % corners));
             normal += Cross(world[a], world[b]); // Newell's normal, also right for bent quads
             centre += world[a];
             visible = visible && view[a].z > 1e-4f;
@@ -82,7 +88,8 @@ void CollectFaces(mudbox::Scene* scene, std::uint32_t index, const QRectF& rect,
             face.outline << QPointF(rect.left() + (view[a].x + 1.0) * 0.5 * rect.width(),
                                     rect.top() + (1.0 - view[a].y) * 0.5 * rect.height());
         }
-        if (!visible) continue;
+        if (!visible)
+            continue;
         face.depth /= float(corners);
         centre /= float(corners);
         const mudbox::Vector toCamera =
@@ -94,8 +101,8 @@ void CollectFaces(mudbox::Scene* scene, std::uint32_t index, const QRectF& rect,
     }
 }
 
-QPointF CurvePoint(const mudbox::Camera* camera, const mudbox::MudboxCurve* curve, std::uint32_t i, const QRectF& rect,
-                   bool* visible)
+QPointF CurvePoint(const mudbox::Camera* camera, const mudbox::MudboxCurve* curve, std::uint32_t i,
+                   const QRectF& rect, bool* visible)
 {
     mudbox::Vector v = curve->Point(i).position;
     if (curve->Kind() == mudbox::MudboxCurve::OnView) {
@@ -113,7 +120,8 @@ void PaintCurves(QPainter& painter, const QRectF& rect, mudbox::Scene* scene)
     const mudbox::Camera* camera = scene->ViewCamera();
     for (std::uint32_t c = 0; c < scene->CurveCount(); ++c) {
         const mudbox::MudboxCurve* curve = scene->CurveAt(c);
-        const QColor color = curve->Kind() == mudbox::MudboxCurve::OnView ? ViewCurveColor : SurfaceCurveColor;
+        const QColor color =
+            curve->Kind() == mudbox::MudboxCurve::OnView ? ViewCurveColor : SurfaceCurveColor;
         QPolygonF line;
         bool allVisible = true;
         for (std::uint32_t i = 0; i < curve->PointCount(); ++i) {
@@ -121,7 +129,8 @@ void PaintCurves(QPainter& painter, const QRectF& rect, mudbox::Scene* scene)
             line << CurvePoint(camera, curve, i, rect, &visible);
             allVisible = allVisible && visible;
         }
-        if (!allVisible || line.isEmpty()) continue;
+        if (!allVisible || line.isEmpty())
+            continue;
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(color, 2.0));
         if (curve->Closed())
@@ -130,7 +139,8 @@ void PaintCurves(QPainter& painter, const QRectF& rect, mudbox::Scene* scene)
             painter.drawPolyline(line);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        for (const QPointF& p : line) painter.drawEllipse(p, 3.0, 3.0);
+        for (const QPointF& p : line)
+            painter.drawEllipse(p, 3.0, 3.0);
     }
 }
 
@@ -147,8 +157,10 @@ void PaintScene(QPainter& painter, const QRectF& rect, mudbox::Scene* scene)
     painter.setRenderHint(QPainter::Antialiasing, true);
 
     std::vector<Face> faces;
-    for (std::uint32_t i = 0; i < scene->GeometryCount(); ++i) CollectFaces(scene, i, rect, faces);
-    std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
+    for (std::uint32_t i = 0; i < scene->GeometryCount(); ++i)
+        CollectFaces(scene, i, rect, faces);
+    std::stable_sort(faces.begin(), faces.end(),
+                     [](const Face& a, const Face& b) { return a.depth > b.depth; });
     for (const Face& face : faces) {
         painter.setBrush(face.fill);
         // An outline in the fill's own colour closes the hairline seams antialiasing leaves.

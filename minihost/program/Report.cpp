@@ -16,7 +16,8 @@ QJsonObject DescribeGeometry(const mudbox::Geometry* g)
 {
     mudbox::Scene* scene = Host::Instance().Scene();
     bool selected = false;
-    for (std::uint32_t i = 0; i < scene->SelectionCount(); ++i) selected = selected || scene->SelectionAt(i) == g;
+    for (std::uint32_t i = 0; i < scene->SelectionCount(); ++i)
+        selected = selected || scene->SelectionAt(i) == g;
     QJsonObject o{{"name", g->Name()},
                   {"id", double(g->ID())},
                   {"inScene", scene->Contains(g)},
@@ -27,8 +28,9 @@ QJsonObject DescribeGeometry(const mudbox::Geometry* g)
                   {"position", VectorJson(g->Transform()->Position())},
                   {"pivot", VectorJson(g->Transform()->Pivot())}};
     const mudbox::Mesh* mesh = g->CurrentLevel();
-    o.insert("faceKind", mesh ? QJsonValue(mesh->Type() == mudbox::Topology::typeQuadric ? "quads" : "triangles")
-                              : QJsonValue(QJsonValue::Null));
+    o.insert("faceKind",
+             mesh ? QJsonValue(mesh->Type() == mudbox::Topology::typeQuadric ? "quads" : "triangles")
+                  : QJsonValue(QJsonValue::Null));
     o.insert("vertices", double(mesh ? mesh->VertexCount() : 0));
     o.insert("faces", double(mesh ? mesh->FaceCount() : 0));
     const MeshStats stats = Measure(g);
@@ -36,8 +38,10 @@ QJsonObject DescribeGeometry(const mudbox::Geometry* g)
     o.insert("watertight", stats.watertight);
     o.insert("volume", stats.volume);
     o.insert("area", stats.area);
-    o.insert("bboxMin", stats.box.IsEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(VectorJson(stats.box.min)));
-    o.insert("bboxMax", stats.box.IsEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(VectorJson(stats.box.max)));
+    o.insert("bboxMin",
+             stats.box.IsEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(VectorJson(stats.box.min)));
+    o.insert("bboxMax",
+             stats.box.IsEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(VectorJson(stats.box.max)));
     o.insert("centroid", VectorJson(stats.centroid));
     return o;
 }
@@ -52,11 +56,13 @@ void Report::AddSnapshot(const QString& label)
     m_messagesReported = all.size();
 
     QJsonArray objects;
-    for (const mudbox::Geometry* g : host.AllGeometries()) objects.append(DescribeGeometry(g));
+    for (const mudbox::Geometry* g : host.AllGeometries())
+        objects.append(DescribeGeometry(g));
 
     m_snapshots.append(QJsonObject{
         {"label", label},
-        {"menus", QJsonObject{{"Tarvex", QJsonArray::fromStringList(host.MenuItems(QStringLiteral("Tarvex")))}}},
+        {"menus",
+         QJsonObject{{"Tarvex", QJsonArray::fromStringList(host.MenuItems(QStringLiteral("Tarvex")))}}},
         {"windows", QJsonArray::fromStringList(OpenWindowTitles())},
         {"undoDepth", host.UndoDepth()},
         {"redoDepth", host.RedoDepth()},

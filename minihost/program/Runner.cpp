@@ -18,8 +18,8 @@
 namespace minihost {
 namespace {
 
-QString Summary(const Scenario& scenario, const Report& report, const OutputFiles& files, std::size_t sceneObjects,
-                const QString& shownFolder)
+QString Summary(const Scenario& scenario, const Report& report, const OutputFiles& files,
+                std::size_t sceneObjects, const QString& shownFolder)
 {
     Host& host = Host::Instance();
     QString text;
@@ -29,29 +29,35 @@ QString Summary(const Scenario& scenario, const Report& report, const OutputFile
     const std::vector<mudbox::Geometry*> all = host.AllGeometries();
     QStringList inScene;
     for (const mudbox::Geometry* g : all)
-        if (host.Scene()->Contains(g)) inScene << g->Name();
+        if (host.Scene()->Contains(g))
+            inScene << g->Name();
     QStringList made;
-    for (std::size_t i = sceneObjects; i < all.size(); ++i) made << all[i]->Name();
+    for (std::size_t i = sceneObjects; i < all.size(); ++i)
+        made << all[i]->Name();
     s << "Objects: " << sceneObjects << " built for the scene, " << made.size() << " made by the plug-in"
       << (made.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(made.join(QStringLiteral(", ")))) << "; "
       << inScene.size() << " in the scene at the end"
-      << (inScene.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(inScene.join(QStringLiteral(", ")))) << ".\n";
+      << (inScene.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(inScene.join(QStringLiteral(", "))))
+      << ".\n";
     s << "Undo history: " << host.UndoDepth() << " to undo, " << host.RedoDepth() << " to redo.\n";
 
     if (host.Messages().empty()) {
         s << "Messages: none.\n";
     } else {
         s << "Messages: " << host.Messages().size() << "\n";
-        for (const Message& m : host.Messages()) s << "  " << m.title << ": " << m.text << "\n";
+        for (const Message& m : host.Messages())
+            s << "  " << m.title << ": " << m.text << "\n";
     }
     const QStringList windows = OpenWindowTitles();
-    s << "Windows open at the end: " << (windows.isEmpty() ? QStringLiteral("none") : windows.join(QStringLiteral(", "))) << ".\n";
+    s << "Windows open at the end: "
+      << (windows.isEmpty() ? QStringLiteral("none") : windows.join(QStringLiteral(", "))) << ".\n";
 
     s << "Written to " << QDir::toNativeSeparators(shownFolder) << ":\n";
     for (const QString& name : files.Names()) {
         const QImage image = QImage::fromData(files.Bytes(name));
         s << "  " << name;
-        if (!image.isNull()) s << " (" << image.width() << " x " << image.height() << " picture)";
+        if (!image.isNull())
+            s << " (" << image.width() << " x " << image.height() << " picture)";
         s << "\n";
     }
     s << "  " << OutputFiles::ReportName << " (" << report.Snapshots().size() << " snapshots)\n";
@@ -89,7 +95,8 @@ int RunScenario(const QString& file, const QString& outFolder, QTextStream& out,
             step.run(context);
             SettleEvents();
         } catch (const ScenarioError& e) {
-            err << "minihost: " << file << ": " << (e.where.isEmpty() ? where : e.where) << ": " << e.what << "\n";
+            err << "minihost: " << file << ": " << (e.where.isEmpty() ? where : e.where) << ": " << e.what
+                << "\n";
             return RunMalformed;
         } catch (const std::exception& e) {
             err << "minihost: " << file << ": " << where << ": failed: " << e.what() << "\n";

@@ -26,7 +26,8 @@ QString LineAndColumn(const QByteArray& text, int offset)
 void CheckNamesAnObject(const SceneSpec& scene, const QString& name, const QString& path)
 {
     for (const ObjectSpec& o : scene.objects)
-        if (o.name == name) return;
+        if (o.name == name)
+            return;
     throw ScenarioError(path, QStringLiteral("no object named %1 in \"objects\"").arg(Quoted(name)));
 }
 
@@ -39,19 +40,22 @@ Scenario ParseScenario(const QByteArray& json, const QString& folder)
     if (error.error != QJsonParseError::NoError)
         throw ScenarioError(QString(), QStringLiteral("not valid JSON at %1: %2")
                                            .arg(LineAndColumn(json, error.offset), error.errorString()));
-    if (!document.isObject()) throw ScenarioError(QString(), QStringLiteral("the scenario must be a JSON object"));
+    if (!document.isObject())
+        throw ScenarioError(QString(), QStringLiteral("the scenario must be a JSON object"));
 
     const JsonObjectReader r(document.object(), QString());
     r.AllowOnly({"objects", "curves", "camera", "selection", "active", "steps"});
     Scenario s;
     s.folder = folder;
     if (r.Has(QStringLiteral("objects"))) {
-        const QJsonArray objects = ArrayAt(r.Object().value(QStringLiteral("objects")), QStringLiteral("objects"));
+        const QJsonArray objects =
+            ArrayAt(r.Object().value(QStringLiteral("objects")), QStringLiteral("objects"));
         for (int i = 0; i < objects.size(); ++i)
             s.scene.objects.push_back(ParseObject(objects[i], QStringLiteral("objects[%1]").arg(i), folder));
     }
     if (r.Has(QStringLiteral("curves"))) {
-        const QJsonArray curves = ArrayAt(r.Object().value(QStringLiteral("curves")), QStringLiteral("curves"));
+        const QJsonArray curves =
+            ArrayAt(r.Object().value(QStringLiteral("curves")), QStringLiteral("curves"));
         for (int i = 0; i < curves.size(); ++i)
             s.scene.curves.push_back(ParseCurve(curves[i], QStringLiteral("curves[%1]").arg(i)));
     }
@@ -68,7 +72,8 @@ Scenario ParseScenario(const QByteArray& json, const QString& folder)
     }
     if (r.Has(QStringLiteral("steps"))) {
         const QJsonArray steps = ArrayAt(r.Object().value(QStringLiteral("steps")), QStringLiteral("steps"));
-        for (int i = 0; i < steps.size(); ++i) s.steps.push_back(ParseStep(steps[i], i));
+        for (int i = 0; i < steps.size(); ++i)
+            s.steps.push_back(ParseStep(steps[i], i));
     }
     return s;
 }

@@ -12,9 +12,12 @@ namespace minihost {
 
 MeshData ObjectMesh(const ObjectSpec& spec)
 {
-    if (spec.shape == QLatin1String("sphere")) return MakeSphere(spec.radius, spec.segments, spec.quads);
-    if (spec.shape == QLatin1String("box")) return MakeBox(spec.size, spec.quads);
-    if (spec.shape == QLatin1String("torus")) return MakeTorus(spec.radius, spec.tube, spec.segments, spec.quads);
+    if (spec.shape == QLatin1String("sphere"))
+        return MakeSphere(spec.radius, spec.segments, spec.quads);
+    if (spec.shape == QLatin1String("box"))
+        return MakeBox(spec.size, spec.quads);
+    if (spec.shape == QLatin1String("torus"))
+        return MakeTorus(spec.radius, spec.tube, spec.segments, spec.quads);
     if (spec.shape == QLatin1String("grid"))
         return MakeGrid(spec.size.x, spec.size.y, spec.divisions[0], spec.divisions[1], spec.quads);
     try {
@@ -58,14 +61,17 @@ void FrameScene(float aspect)
     for (std::uint32_t i = 0; i < scene->GeometryCount(); ++i) {
         const mudbox::Geometry* g = scene->GeometryAt(i);
         const mudbox::Mesh* mesh = g->CurrentLevel();
-        if (!g->Shown() || !mesh) continue;
+        if (!g->Shown() || !mesh)
+            continue;
         const mudbox::Matrix m = g->Transform()->LocalToWorld();
-        for (std::uint32_t v = 0; v < mesh->VertexCount(); ++v) box.Extend(m.Transform(mesh->VertexPosition(v), 1.0f));
+        for (std::uint32_t v = 0; v < mesh->VertexCount(); ++v)
+            box.Extend(m.Transform(mesh->VertexPosition(v), 1.0f));
     }
     mudbox::Camera* camera = scene->ViewCamera();
     *camera = mudbox::Camera();
     camera->SetAspect(aspect);
-    if (box.IsEmpty()) return;
+    if (box.IsEmpty())
+        return;
     const mudbox::Vector centre = box.Center(), size = box.max - box.min;
     const float margin = 1.2f;
     const float height = std::max({size.y, size.x / aspect, 1e-3f}) * margin;
@@ -76,14 +82,17 @@ void FrameScene(float aspect)
 
 void BuildScene(const SceneSpec& spec)
 {
-    for (const ObjectSpec& o : spec.objects) BuildObject(o);
-    for (const CurveSpec& c : spec.curves) AddCurve(c);
+    for (const ObjectSpec& o : spec.objects)
+        BuildObject(o);
+    for (const CurveSpec& c : spec.curves)
+        AddCurve(c);
     if (spec.camera)
         ApplyCamera(*spec.camera);
     else
         FrameScene(DefaultAspect);
     std::vector<mudbox::Geometry*> selection;
-    for (const QString& name : spec.selection) selection.push_back(FindGeometry(name));
+    for (const QString& name : spec.selection)
+        selection.push_back(FindGeometry(name));
     mudbox::Scene* scene = Host::Instance().Scene();
     scene->SetSelection(selection);
     scene->SetActiveGeometry(spec.active ? FindGeometry(*spec.active) : nullptr);
@@ -95,9 +104,12 @@ mudbox::Geometry* FindGeometry(const QString& name)
     mudbox::Scene* scene = Host::Instance().Scene();
     mudbox::Geometry* outside = nullptr;
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if ((*it)->Name() != name) continue;
-        if (scene->Contains(*it)) return *it;
-        if (!outside) outside = *it;
+        if ((*it)->Name() != name)
+            continue;
+        if (scene->Contains(*it))
+            return *it;
+        if (!outside)
+            outside = *it;
     }
     return outside;
 }

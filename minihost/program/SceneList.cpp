@@ -44,21 +44,26 @@ void SceneList::Refresh()
         QFont font = item->font();
         font.setBold(scene->ActiveGeometry() == g);
         item->setFont(font);
-        if (!g->Shown()) item->setForeground(Qt::gray);
+        if (!g->Shown())
+            item->setForeground(Qt::gray);
         for (std::uint32_t s = 0; s < scene->SelectionCount(); ++s)
-            if (scene->SelectionAt(s) == g) item->setSelected(true);
-        if (scene->ActiveGeometry() == g) m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            if (scene->SelectionAt(s) == g)
+                item->setSelected(true);
+        if (scene->ActiveGeometry() == g)
+            m_list->setCurrentItem(item, QItemSelectionModel::NoUpdate);
     }
     m_refreshing = false;
 }
 
 void SceneList::SelectionEdited()
 {
-    if (m_refreshing) return;
+    if (m_refreshing)
+        return;
     std::vector<mudbox::Geometry*> selection;
     for (int row = 0; row < m_list->count(); ++row)
         if (m_list->item(row)->isSelected())
-            if (mudbox::Geometry* g = GeometryOf(m_list->item(row))) selection.push_back(g);
+            if (mudbox::Geometry* g = GeometryOf(m_list->item(row)))
+                selection.push_back(g);
     Host::Instance().Scene()->SetSelection(selection);
     emit sceneChanged();
 }

@@ -23,7 +23,7 @@ struct ObjectSpec {
     bool quads = true;
     float radius = 0.0f, tube = 0.0f;
     int segments = 0;
-    mudbox::Vector size;     // box: x, y, z; grid: x, z (in x and y)
+    mudbox::Vector size;       // box: x, y, z; grid: x, z (in x and y)
     int divisions[2] = {0, 0}; // grid: along x, along z
     mudbox::Vector position, rotation, scale{1.0f, 1.0f, 1.0f};
 };

@@ -22,7 +22,8 @@ void SceneView::paintEvent(QPaintEvent*)
 
 void SceneView::resizeEvent(QResizeEvent*)
 {
-    if (height() > 0) Host::Instance().Scene()->ViewCamera()->SetAspect(float(width()) / float(height()));
+    if (height() > 0)
+        Host::Instance().Scene()->ViewCamera()->SetAspect(float(width()) / float(height()));
 }
 
 } // namespace minihost

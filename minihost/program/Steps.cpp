@@ -26,8 +26,10 @@ using Action = std::function<void(StepContext&)>;
 mudbox::Geometry* SceneObject(const QString& name)
 {
     mudbox::Geometry* g = FindGeometry(name);
-    if (!g) Fail(QStringLiteral("no object named %1").arg(Quoted(name)));
-    if (!Host::Instance().Scene()->Contains(g)) Fail(QStringLiteral("object %1 is not in the scene").arg(Quoted(name)));
+    if (!g)
+        Fail(QStringLiteral("no object named %1").arg(Quoted(name)));
+    if (!Host::Instance().Scene()->Contains(g))
+        Fail(QStringLiteral("object %1 is not in the scene").arg(Quoted(name)));
     return g;
 }
 
@@ -36,7 +38,8 @@ std::vector<std::uint32_t> Indices(const QJsonValue& value, const QString& path)
     const QJsonArray a = ArrayAt(value, path);
     std::vector<std::uint32_t> indices;
     for (int i = 0; i < a.size(); ++i)
-        indices.push_back(std::uint32_t(IntegerAt(a[i], QStringLiteral("%1[%2]").arg(path).arg(i), 0, 0x7fffffff)));
+        indices.push_back(
+            std::uint32_t(IntegerAt(a[i], QStringLiteral("%1[%2]").arg(path).arg(i), 0, 0x7fffffff)));
     return indices;
 }
 
@@ -57,7 +60,8 @@ Action ParseMenu(const JsonObjectReader& r, const QString& key)
     return [label](StepContext&) {
         if (!Host::Instance().PickMenuItem(QStringLiteral("Tarvex"), label))
             Fail(QStringLiteral("the \"Tarvex\" menu has no item %1 (items: %2)")
-                     .arg(Quoted(label), Host::Instance().MenuItems(QStringLiteral("Tarvex")).join(QStringLiteral(", "))));
+                     .arg(Quoted(label),
+                          Host::Instance().MenuItems(QStringLiteral("Tarvex")).join(QStringLiteral(", "))));
     };
 }
 
@@ -92,7 +96,8 @@ Action ParseSelect(const JsonObjectReader& r, const QString& key)
     const QStringList names = r.Strings(key);
     return [names](StepContext&) {
         std::vector<mudbox::Geometry*> selection;
-        for (const QString& n : names) selection.push_back(SceneObject(n));
+        for (const QString& n : names)
+            selection.push_back(SceneObject(n));
         Host::Instance().Scene()->SetSelection(selection);
     };
 }
@@ -100,8 +105,11 @@ Action ParseSelect(const JsonObjectReader& r, const QString& key)
 Action ParseActivate(const JsonObjectReader& r, const QString& key)
 {
     std::optional<QString> name;
-    if (!r.Object().value(key).isNull()) name = r.String(key);
-    return [name](StepContext&) { Host::Instance().Scene()->SetActiveGeometry(name ? SceneObject(*name) : nullptr); };
+    if (!r.Object().value(key).isNull())
+        name = r.String(key);
+    return [name](StepContext&) {
+        Host::Instance().Scene()->SetActiveGeometry(name ? SceneObject(*name) : nullptr);
+    };
 }
 
 Action ParseSelectFaces(const JsonObjectReader& r, const QString& key)
@@ -112,23 +120,35 @@ Action ParseSelectFaces(const JsonObjectReader& r, const QString& key)
     const QJsonValue facesValue = s.Required(QStringLiteral("faces"));
     const bool all = facesValue.isString();
     if (all && facesValue.toString() != QLatin1String("all"))
-        throw ScenarioError(s.PathOf(QStringLiteral("faces")), QStringLiteral("expected a list of face indices or \"all\""));
-    const std::vector<std::uint32_t> faces = all ? std::vector<std::uint32_t>() : Indices(facesValue, s.PathOf(QStringLiteral("faces")));
-    const std::vector<std::uint32_t> vertices = s.Has(QStringLiteral("vertices"))
-        ? Indices(s.Object().value(QStringLiteral("vertices")), s.PathOf(QStringLiteral("vertices")))
-        : std::vector<std::uint32_t>();
+        throw ScenarioError(s.PathOf(QStringLiteral("faces")),
+                            QStringLiteral("expected a list of face indices or \"all\""));
+    const std::vector<std::uint32_t> faces =
+        all ? std::vector<std::uint32_t>() : Indices(facesValue, s.PathOf(QStringLiteral("faces")));
+    const std::vector<std::uint32_t> vertices =
+        s.Has(QStringLiteral("vertices"))
+            ? Indices(s.Object().value(QStringLiteral("vertices")), s.PathOf(QStringLiteral("vertices")))
+            : std::vector<std::uint32_t>();
     return [object, all, faces, vertices](StepContext&) {
         mudbox::Geometry* g = SceneObject(object);
         const mudbox::Mesh* mesh = g->CurrentLevel();
-        const std::uint32_t faceCount = mesh ? mesh->FaceCount() : 0, vertexCount = mesh ? mesh->VertexCount() : 0;
+        const std::uint32_t faceCount = mesh ? mesh->FaceCount() : 0,
+                            vertexCount = mesh ? mesh->VertexCount() : 0;
         std::vector<std::uint32_t> chosen = faces;
         if (all)
-            for (std::uint32_t f = 0; f < faceCount; ++f) chosen.push_back(f);
+            for (std::uint32_t f = 0; f < faceCount; ++f)
+                chosen.push_back(f);
         for (std::uint32_t f : chosen)
-            if (f >= faceCount) Fail(QStringLiteral("face %1 is past the %2 faces of %3").arg(f).arg(faceCount).arg(Quoted(object)));
+            if (f >= faceCount)
+                Fail(QStringLiteral("face %1 is past the %2 faces of %3")
+                         .arg(f)
+                         .arg(faceCount)
+                         .arg(Quoted(object)));
         for (std::uint32_t v : vertices)
             if (v >= vertexCount)
-                Fail(QStringLiteral("vertex %1 is past the %2 vertices of %3").arg(v).arg(vertexCount).arg(Quoted(object)));
+                Fail(QStringLiteral("vertex %1 is past the %2 vertices of %3")
+                         .arg(v)
+                         .arg(vertexCount)
+                         .arg(Quoted(object)));
         Host::Instance().SelectFaces(g, chosen, vertices);
     };
 }
@@ -170,7 +190,8 @@ Action ParseAddCurve(const JsonObjectReader& r, const QString& key)
 
 Action ParseClearCurves(const JsonObjectReader& r, const QString& key)
 {
-    if (!r.Bool(key)) throw ScenarioError(r.PathOf(key), QStringLiteral("only true is meaningful here"));
+    if (!r.Bool(key))
+        throw ScenarioError(r.PathOf(key), QStringLiteral("only true is meaningful here"));
     return [](StepContext&) { Host::Instance().Scene()->ClearCurves(); };
 }
 
@@ -181,7 +202,8 @@ Action ParseUndoRedo(const JsonObjectReader& r, const QString& key)
     // As pressing Undo or Redo count times: presses with nothing left to take back do nothing.
     return [count, undo](StepContext&) {
         for (int i = 0; i < count; ++i)
-            if (!(undo ? Host::Instance().Undo() : Host::Instance().Redo())) break;
+            if (!(undo ? Host::Instance().Undo() : Host::Instance().Redo()))
+                break;
     };
 }
 
@@ -190,7 +212,8 @@ Action ParseGrab(const JsonObjectReader& r, const QString& key)
     const JsonObjectReader s(r.Object().value(key), r.PathOf(key));
     s.AllowOnly({"window", "file"});
     const QString window = s.String(QStringLiteral("window"));
-    const QString file = OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".png");
+    const QString file =
+        OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".png");
     return [window, file](StepContext& c) { c.files.Put(file, Png(FindWindow(window)->grab().toImage())); };
 }
 
@@ -198,7 +221,8 @@ Action ParseRender(const JsonObjectReader& r, const QString& key)
 {
     const JsonObjectReader s(r.Object().value(key), r.PathOf(key));
     s.AllowOnly({"file"});
-    const QString file = OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".png");
+    const QString file =
+        OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".png");
     return [file](StepContext& c) { c.files.Put(file, Png(RenderScene(Host::Instance().Scene()))); };
 }
 
@@ -207,11 +231,13 @@ Action ParseSave(const JsonObjectReader& r, const QString& key)
     const JsonObjectReader s(r.Object().value(key), r.PathOf(key));
     s.AllowOnly({"object", "file"});
     const QString object = s.String(QStringLiteral("object"));
-    const QString file = OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".obj");
+    const QString file =
+        OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".obj");
     // Saving inspects the host, so it reaches objects out of the scene too.
     return [object, file](StepContext& c) {
         const mudbox::Geometry* g = FindGeometry(object);
-        if (!g) Fail(QStringLiteral("no object named %1").arg(Quoted(object)));
+        if (!g)
+            Fail(QStringLiteral("no object named %1").arg(Quoted(object)));
         c.files.Put(file, WriteObj(g));
     };
 }
@@ -255,7 +281,8 @@ const Kind Kinds[] = {
 QStringList StepKinds()
 {
     QStringList keys;
-    for (const Kind& k : Kinds) keys << QString::fromLatin1(k.key);
+    for (const Kind& k : Kinds)
+        keys << QString::fromLatin1(k.key);
     return keys;
 }
 
@@ -265,20 +292,24 @@ Step ParseStep(const QJsonValue& value, int index)
     const JsonObjectReader r(value, where);
     const Kind* kind = nullptr;
     for (const Kind& k : Kinds) {
-        if (!r.Has(QLatin1String(k.key))) continue;
+        if (!r.Has(QLatin1String(k.key)))
+            continue;
         if (kind)
-            throw ScenarioError(where, QStringLiteral("a step does one thing, but this one has both %1 and %2")
-                                           .arg(Quoted(kind->key), Quoted(k.key)));
+            throw ScenarioError(where,
+                                QStringLiteral("a step does one thing, but this one has both %1 and %2")
+                                    .arg(Quoted(kind->key), Quoted(k.key)));
         kind = &k;
     }
     if (!kind) {
         const QStringList keys = r.Object().keys();
-        throw ScenarioError(where, keys.isEmpty() ? QStringLiteral("the step is empty")
-                                                  : QStringLiteral("unknown step %1 (known: %2)")
-                                                        .arg(Quoted(keys.first()), StepKinds().join(QStringLiteral(", "))));
+        throw ScenarioError(
+            where, keys.isEmpty() ? QStringLiteral("the step is empty")
+                                  : QStringLiteral("unknown step %1 (known: %2)")
+                                        .arg(Quoted(keys.first()), StepKinds().join(QStringLiteral(", "))));
     }
     const QString key = QString::fromLatin1(kind->key);
-    if (!kind->extraMembers) r.AllowOnly({key});
+    if (!kind->extraMembers)
+        r.AllowOnly({key});
     return Step{where, key, kind->parse(r, key)};
 }
 
