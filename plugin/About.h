@@ -12,7 +12,7 @@ class AboutForm;
 class About : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     /// An empty window; ShowAbout gives it its form. Does not take ownership of anything.
     About(QWidget* parent, Qt::WindowFlags flags);
     /// Deletes the form object; the widgets it made go with the QWidget base.

@@ -20,9 +20,9 @@ namespace {
 /// Receives the URLs the application hands to the desktop instead of a browser.
 class UrlCatcher : public QObject {
     Q_OBJECT
-  public:
+public:
     QList<QUrl> urls;
-  public slots:
+public slots:
     void open(const QUrl& url) { urls << url; }
 };
 

@@ -22,7 +22,7 @@
 namespace {
 
 class InteractiveTest : public HostTest {
-  protected:
+protected:
     void SetUp() override
     {
         HostTest::SetUp();

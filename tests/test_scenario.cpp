@@ -37,7 +37,7 @@ namespace {
 /// count the signals a user's edits send, and "btn_add_box" commits a box of the form's size
 /// through the plug-in's own add-a-geometry operation, as a tool does.
 class BoxTool : public QWidget {
-  public:
+public:
     explicit BoxTool(const QString& title)
     {
         setWindowTitle(title);
@@ -106,7 +106,7 @@ class BoxTool : public QWidget {
 };
 
 class ScenarioTest : public HostTest {
-  protected:
+protected:
     void SetUp() override
     {
         HostTest::SetUp();

@@ -15,7 +15,7 @@ class SceneView;
 class InteractiveHost : public QObject {
     Q_OBJECT
 
-  public:
+public:
     /// Puts a File menu before the host's Edit menu (open a scenario's scene, import an OBJ,
     /// export the active object, quit), the scene view as the central widget and the scene
     /// list in a dock on the left, and repaints both on every host redraw. window is the
@@ -44,7 +44,7 @@ class InteractiveHost : public QObject {
     /// requests in one event give one refresh).
     void ScheduleRefresh();
 
-  private:
+private:
     void OpenSceneDialog();
     void ImportObjDialog();
     void ExportActiveDialog();

@@ -18,7 +18,7 @@ namespace minihost {
 /// A scenario that cannot run. where is a JSON path ("steps[3].value", "objects[0]") or empty
 /// for the file as a whole; what says what is wrong.
 class ScenarioError : public std::runtime_error {
-  public:
+public:
     ScenarioError(QString where, QString what);
     QString where;
     QString what;
@@ -32,7 +32,7 @@ QString JsonTypeName(const QJsonValue& value);
 /// Typed reads of the members of one JSON object. Every read throws ScenarioError naming the
 /// member's path when the member is missing (where required) or has the wrong type or range.
 class JsonObjectReader {
-  public:
+public:
     /// Throws when value is not an object.
     JsonObjectReader(const QJsonValue& value, QString path);
 
@@ -61,7 +61,7 @@ class JsonObjectReader {
     /// A list of strings.
     QStringList Strings(const QString& key) const;
 
-  private:
+private:
     QJsonObject m_object;
     QString m_path;
 };

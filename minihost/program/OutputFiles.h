@@ -12,7 +12,7 @@
 namespace minihost {
 
 class OutputFiles {
-  public:
+public:
     /// Files go into folder (made when written).
     explicit OutputFiles(QString folder);
 
@@ -37,7 +37,7 @@ class OutputFiles {
 
     static constexpr const char* ReportName = "report.json";
 
-  private:
+private:
     bool WriteOne(const QString& relative, const QByteArray& bytes, QString* error) const;
 
     QString m_folder;

@@ -19,7 +19,7 @@ QJsonObject DescribeGeometry(const mudbox::Geometry* g);
 
 /// Snapshots of the host, in the order taken.
 class Report {
-  public:
+public:
     /// Records the host as it is now under the label: the "Tarvex" menu, the open windows, the
     /// undo and redo depths, the redraw and refresh counts, the messages since the previous
     /// snapshot, and every geometry the host has made.
@@ -29,7 +29,7 @@ class Report {
     QJsonDocument Document() const;
     const QJsonArray& Snapshots() const { return m_snapshots; }
 
-  private:
+private:
     QJsonArray m_snapshots;
     std::size_t m_messagesReported = 0;
 };

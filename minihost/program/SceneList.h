@@ -14,17 +14,17 @@ namespace minihost {
 class SceneList : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit SceneList(QWidget* parent = nullptr);
 
     /// Rebuilds the rows from the scene, keeping the scene's selection; emits nothing.
     void Refresh();
 
-  signals:
+signals:
     /// The user changed the selection or the active object.
     void sceneChanged();
 
-  private:
+private:
     void SelectionEdited();
     void ActivateCurrent();
 

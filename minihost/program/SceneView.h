@@ -9,11 +9,11 @@ namespace minihost {
 class SceneView : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     explicit SceneView(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {800, 600}; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 };
