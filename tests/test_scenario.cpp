@@ -576,3 +576,25 @@ TEST_F(ScenarioTest, DemoTourRuns)
     EXPECT_TRUE(QFile::exists(OutPath("report.json")));
     EXPECT_TRUE(QFile::exists(OutPath("window-about.png")));
 }
+
+TEST_F(ScenarioTest, RenderShowsTheNearestSurfaceWhereObjectsPassThroughEachOther)
+{
+    // Two boxes through each other: in the middle the turned box's front edge is nearest, at
+    // x = 0.8 the straight box's front face. Sorting whole faces by their centres gets the
+    // middle wrong (the straight box's face centre is the nearer one).
+    ASSERT_EQ(Run(R"({
+        "objects": [
+            {"name": "Straight", "shape": "box", "size": [2, 2, 2]},
+            {"name": "Turned", "shape": "box", "size": [2, 2, 2], "rotation": [0, 45, 0]}
+        ],
+        "selection": ["Turned"], "active": "Straight",
+        "camera": {"position": [0, 0, 10], "target": [0, 0, 0], "height": 4, "aspect": 1},
+        "steps": [{"render": {"file": "boxes.png"}}]})"),
+              minihost::RunOk)
+        << err.toStdString();
+    const QImage image(OutPath("boxes.png"));
+    ASSERT_EQ(image.size(), QSize(600, 600));
+    const QColor middle = image.pixelColor(300 + 10, 300), side = image.pixelColor(300 + 120, 300);
+    EXPECT_GT(middle.blue(), middle.red()) << "the selected, turned box (blue)";
+    EXPECT_GT(side.red(), side.blue()) << "the active, straight box (orange)";
+}
