@@ -1,0 +1,38 @@
+#pragma once
+// The steps of a scenario: each read and checked from its JSON before the run, then run in
+// order against the host.
+
+#include "Json.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace minihost {
+
+class OutputFiles;
+class Report;
+
+/// What a running step may add to.
+struct StepContext {
+    Report& report;
+    OutputFiles& files;
+};
+
+struct Step {
+    QString where; // "steps[i]"
+    QString kind;  // its action key: "menu", "set", ...
+    /// Runs the step. Throws ScenarioError (with an empty location) when the scenario asks
+    /// for something the host does not have at that point: a window, widget or object name,
+    /// or a value a widget does not take.
+    std::function<void(StepContext&)> run;
+};
+
+/// The action keys a step may have, in the order the documentation lists them.
+QStringList StepKinds();
+
+/// Reads and checks step number index. Throws ScenarioError naming "steps[index]..." when the
+/// step is not an object with exactly one known action key and the members that action takes.
+Step ParseStep(const QJsonValue& value, int index);
+
+} // namespace minihost
