@@ -1,0 +1,428 @@
+#include "dynatools/PolygonTriangulator.h"
+
+// Ear clipping over a doubly linked ring. An ear is a convex corner whose triangle holds no other
+// corner; in a simple polygon only the corners that are not strictly convex can lie inside such a
+// triangle, so those alone are kept in a uniform grid and each ear test looks only at the grid
+// cells its triangle covers. Corners where the ring runs straight on count as blockers too: that
+// keeps them as triangle corners and stops a diagonal from running along the boundary.
+//
+// Spikes (the ring running out and straight back) enclose nothing and go first; otherwise a spike's
+// base could be cut off as an ear that covers area outside the ring.
+// Rings that touch or cross themselves can run out of ears. Then, in turn until one of them makes
+// progress: drop corners that enclose nothing (now also straight runs), accept ears whose
+// triangle only touches other corners, and finally cut off any convex corner or drop a corner.
+// Each of these removes a corner, so the loop always ends.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+struct Corner {
+    double x = 0.0;
+    double y = 0.0;
+    std::uint32_t ringIndex = 0;
+    std::uint32_t prev = kNone;  // live neighbours; both kNone once the corner is removed
+    std::uint32_t next = kNone;
+    bool convex = false;
+    std::uint32_t cell = kNone;  // grid cell while the corner is a blocker
+    std::uint32_t cellPrev = kNone;
+    std::uint32_t cellNext = kNone;
+    std::uint32_t slot = kNone;  // position in the list of blockers
+};
+
+/// Twice the signed area of the triangle (a, b, p): positive when counter-clockwise.
+double Orient(const Corner& a, const Corner& b, double px, double py)
+{
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+double Orient(const Corner& a, const Corner& b, const Corner& c)
+{
+    return Orient(a, b, c.x, c.y);
+}
+
+bool SamePlace(const Corner& a, const Corner& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+/// Number of grid cells along one axis for `span / cellSize` = `cells`, at least 1, at most `cap`.
+std::uint32_t AxisCells(double cells, std::uint32_t cap)
+{
+    if (!(cells >= 1.0)) return 1;
+    if (cells >= static_cast<double>(cap)) return cap;
+    return std::min(cap, static_cast<std::uint32_t>(cells) + 1);
+}
+
+class EarClipper {
+public:
+    explicit EarClipper(const std::vector<RingPoint>& ring);
+    std::vector<std::uint32_t> Run();
+
+private:
+    enum class Stage { Strict, Touching, Forced };
+
+    // ---- ring ----
+    void Classify(std::uint32_t id);
+    void Unlink(std::uint32_t id);
+    void Clip(std::uint32_t id);
+    void Drop(std::uint32_t id);
+    bool DropEmptyCorners(bool straightToo);
+    bool IsEar(std::uint32_t id, bool touchingAllowed) const;
+
+    // ---- blocker grid ----
+    void BuildGrid();
+    std::uint32_t CellX(double x) const;
+    std::uint32_t CellY(double y) const;
+    void AddBlocker(std::uint32_t id);
+    void RemoveBlocker(std::uint32_t id);
+    bool Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std::uint32_t c, bool touchingAllowed) const;
+
+    std::vector<Corner> corners_;
+    std::uint32_t live_ = 0;
+    std::uint32_t anyLive_ = kNone;
+    std::uint32_t convexCount_ = 0;
+    double sign_ = 1.0;  // +1 for a counter-clockwise ring, -1 for a clockwise one
+    std::vector<std::uint32_t> triangles_;
+
+    std::vector<std::uint32_t> blockers_;
+    std::vector<std::uint32_t> cellHead_;
+    std::uint32_t nx_ = 1;
+    std::uint32_t ny_ = 1;
+    double minX_ = 0.0;
+    double minY_ = 0.0;
+    double scaleX_ = 0.0;
+    double scaleY_ = 0.0;
+};
+
+EarClipper::EarClipper(const std::vector<RingPoint>& ring)
+{
+    corners_.reserve(ring.size());
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        Corner c;
+        c.x = ring[i][0];
+        c.y = ring[i][1];
+        c.ringIndex = static_cast<std::uint32_t>(i);
+        if (!corners_.empty() && SamePlace(corners_.back(), c)) continue;
+        corners_.push_back(c);
+    }
+    while (corners_.size() > 1 && SamePlace(corners_.back(), corners_.front())) corners_.pop_back();
+
+    const auto count = static_cast<std::uint32_t>(corners_.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        corners_[i].prev = i == 0 ? count - 1 : i - 1;
+        corners_[i].next = i + 1 == count ? 0 : i + 1;
+    }
+    live_ = count;
+    anyLive_ = count > 0 ? 0 : kNone;
+
+    // Relative to the first corner, so that large offsets do not swamp the sum.
+    double area = 0.0;
+    for (std::uint32_t i = 1; i + 1 < count; ++i)
+        area += Orient(corners_[0], corners_[i], corners_[i + 1]);
+    sign_ = area < 0.0 ? -1.0 : 1.0;
+}
+
+void EarClipper::Classify(std::uint32_t id)
+{
+    Corner& c = corners_[id];
+    const bool convex = Orient(corners_[c.prev], c, corners_[c.next]) * sign_ > 0.0;
+    if (convex != c.convex) {
+        c.convex = convex;
+        if (convex) ++convexCount_;
+        else --convexCount_;
+    }
+    if (convex && c.slot != kNone) RemoveBlocker(id);
+    else if (!convex && c.slot == kNone) AddBlocker(id);
+}
+
+void EarClipper::Unlink(std::uint32_t id)
+{
+    Corner& c = corners_[id];
+    corners_[c.prev].next = c.next;
+    corners_[c.next].prev = c.prev;
+    if (anyLive_ == id) anyLive_ = c.next;
+    if (c.slot != kNone) RemoveBlocker(id);
+    if (c.convex) --convexCount_;
+    c.convex = false;
+    c.prev = kNone;
+    c.next = kNone;
+    --live_;
+}
+
+void EarClipper::Clip(std::uint32_t id)
+{
+    const std::uint32_t a = corners_[id].prev;
+    const std::uint32_t c = corners_[id].next;
+    triangles_.push_back(corners_[a].ringIndex);
+    triangles_.push_back(corners_[id].ringIndex);
+    triangles_.push_back(corners_[c].ringIndex);
+    Unlink(id);
+    Classify(a);
+    Classify(c);
+}
+
+void EarClipper::Drop(std::uint32_t id)
+{
+    const std::uint32_t a = corners_[id].prev;
+    const std::uint32_t c = corners_[id].next;
+    Unlink(id);
+    if (cellHead_.empty()) return;  // not classified yet
+    Classify(a);
+    Classify(c);
+}
+
+// Removes every corner that turns straight back (a spike) or repeats its neighbour, and with
+// `straightToo` also every corner where the ring runs straight on, including those that become so
+// as others go. None of them encloses any area. Returns whether any went.
+bool EarClipper::DropEmptyCorners(bool straightToo)
+{
+    std::vector<std::uint32_t> pending;
+    pending.reserve(live_);
+    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) pending.push_back(id);
+
+    bool dropped = false;
+    while (!pending.empty() && live_ > 3) {
+        const std::uint32_t id = pending.back();
+        pending.pop_back();
+        const Corner& b = corners_[id];
+        if (b.prev == kNone) continue;
+        const Corner& a = corners_[b.prev];
+        const Corner& c = corners_[b.next];
+        bool empty = SamePlace(a, b) || SamePlace(b, c);
+        if (!empty) {
+            const double area = Orient(a, b, c);
+            const double ahead = (b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y);
+            empty = straightToo ? area == 0.0 || std::isnan(area) : area == 0.0 && ahead < 0.0;
+        }
+        if (!empty) continue;
+        pending.push_back(b.prev);
+        pending.push_back(b.next);
+        Drop(id);
+        dropped = true;
+    }
+    return dropped;
+}
+
+bool EarClipper::IsEar(std::uint32_t id, bool touchingAllowed) const
+{
+    const Corner& b = corners_[id];
+    if (!b.convex) return false;
+    if (blockers_.empty()) return true;
+
+    const Corner& a = corners_[b.prev];
+    const Corner& c = corners_[b.next];
+    const double minX = std::min({a.x, b.x, c.x});
+    const double maxX = std::max({a.x, b.x, c.x});
+    const double minY = std::min({a.y, b.y, c.y});
+    const double maxY = std::max({a.y, b.y, c.y});
+    const std::uint32_t x0 = CellX(minX);
+    const std::uint32_t x1 = CellX(maxX);
+    const std::uint32_t y0 = CellY(minY);
+    const std::uint32_t y1 = CellY(maxY);
+
+    const std::size_t cellCount = std::size_t{x1 - x0 + 1} * std::size_t{y1 - y0 + 1};
+    if (cellCount > blockers_.size()) {
+        // A large triangle over few blockers: asking each blocker is cheaper than walking the cells.
+        for (const std::uint32_t other : blockers_)
+            if (Blocks(other, b.prev, id, b.next, touchingAllowed)) return false;
+        return true;
+    }
+    for (std::uint32_t y = y0; y <= y1; ++y) {
+        for (std::uint32_t x = x0; x <= x1; ++x) {
+            for (std::uint32_t other = cellHead_[std::size_t{y} * nx_ + x]; other != kNone;
+                 other = corners_[other].cellNext) {
+                if (Blocks(other, b.prev, id, b.next, touchingAllowed)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether corner `id` lies in the triangle (a, b, c) of the ring's orientation: on its boundary
+// counts too unless touching is allowed. A corner at the same place as a, b or c never blocks,
+// which lets rings that meet themselves at a point still be cut there.
+bool EarClipper::Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                        bool touchingAllowed) const
+{
+    if (id == a || id == b || id == c) return false;
+    const Corner& p = corners_[id];
+    const Corner& A = corners_[a];
+    const Corner& B = corners_[b];
+    const Corner& C = corners_[c];
+    if (SamePlace(p, A) || SamePlace(p, B) || SamePlace(p, C)) return false;
+    const double ab = Orient(A, B, p.x, p.y) * sign_;
+    const double bc = Orient(B, C, p.x, p.y) * sign_;
+    const double ca = Orient(C, A, p.x, p.y) * sign_;
+    if (touchingAllowed) return ab > 0.0 && bc > 0.0 && ca > 0.0;
+    return ab >= 0.0 && bc >= 0.0 && ca >= 0.0;
+}
+
+void EarClipper::BuildGrid()
+{
+    std::uint32_t count = 0;
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
+        if (corners_[id].convex) continue;
+        ++count;
+        minX = std::min(minX, corners_[id].x);
+        maxX = std::max(maxX, corners_[id].x);
+        minY = std::min(minY, corners_[id].y);
+        maxY = std::max(maxY, corners_[id].y);
+    }
+
+    // About one blocker per cell; cells square where the blockers spread in both directions.
+    nx_ = 1;
+    ny_ = 1;
+    const double width = maxX - minX;
+    const double height = maxY - minY;
+    const std::uint32_t cap = std::min<std::uint32_t>(std::max<std::uint32_t>(count, 1), 1u << 15);
+    if (count > 1 && std::isfinite(width) && std::isfinite(height)) {
+        if (width > 0.0 && height > 0.0) {
+            const double cellSize = std::sqrt(width * height / count);
+            if (cellSize > 0.0) {
+                nx_ = AxisCells(width / cellSize, cap);
+                ny_ = AxisCells(height / cellSize, cap);
+            }
+        } else if (width > 0.0) {
+            nx_ = cap;
+        } else if (height > 0.0) {
+            ny_ = cap;
+        }
+    }
+    minX_ = count > 0 ? minX : 0.0;
+    minY_ = count > 0 ? minY : 0.0;
+    scaleX_ = nx_ > 1 ? nx_ / width : 0.0;
+    scaleY_ = ny_ > 1 ? ny_ / height : 0.0;
+    cellHead_.assign(std::size_t{nx_} * ny_, kNone);
+    blockers_.reserve(count);
+
+    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next)
+        if (!corners_[id].convex) AddBlocker(id);
+}
+
+// Cells clamp to the grid, so blockers that fall outside it (possible once a self-crossing ring
+// turns a corner reflex) sit in border cells, where the same clamping finds them.
+std::uint32_t EarClipper::CellX(double x) const
+{
+    const double t = (x - minX_) * scaleX_;
+    if (!(t > 0.0)) return 0;
+    if (t >= nx_) return nx_ - 1;
+    return static_cast<std::uint32_t>(t);
+}
+
+std::uint32_t EarClipper::CellY(double y) const
+{
+    const double t = (y - minY_) * scaleY_;
+    if (!(t > 0.0)) return 0;
+    if (t >= ny_) return ny_ - 1;
+    return static_cast<std::uint32_t>(t);
+}
+
+void EarClipper::AddBlocker(std::uint32_t id)
+{
+    Corner& c = corners_[id];
+    c.cell = CellY(c.y) * nx_ + CellX(c.x);
+    c.cellPrev = kNone;
+    c.cellNext = cellHead_[c.cell];
+    if (c.cellNext != kNone) corners_[c.cellNext].cellPrev = id;
+    cellHead_[c.cell] = id;
+    c.slot = static_cast<std::uint32_t>(blockers_.size());
+    blockers_.push_back(id);
+}
+
+void EarClipper::RemoveBlocker(std::uint32_t id)
+{
+    Corner& c = corners_[id];
+    if (c.cellPrev != kNone) corners_[c.cellPrev].cellNext = c.cellNext;
+    else cellHead_[c.cell] = c.cellNext;
+    if (c.cellNext != kNone) corners_[c.cellNext].cellPrev = c.cellPrev;
+
+    const std::uint32_t last = blockers_.back();
+    blockers_[c.slot] = last;
+    corners_[last].slot = c.slot;
+    blockers_.pop_back();
+
+    c.cell = kNone;
+    c.cellPrev = kNone;
+    c.cellNext = kNone;
+    c.slot = kNone;
+}
+
+std::vector<std::uint32_t> EarClipper::Run()
+{
+    if (live_ < 3) return {};
+    DropEmptyCorners(false);
+    if (live_ < 3) return {};
+    triangles_.reserve(3 * std::size_t{live_ - 2});
+
+    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
+        const Corner& c = corners_[id];
+        corners_[id].convex = Orient(corners_[c.prev], c, corners_[c.next]) * sign_ > 0.0;
+        if (corners_[id].convex) ++convexCount_;
+    }
+    BuildGrid();
+
+    std::uint32_t current = anyLive_;
+    std::uint32_t stop = current;  // a full round back to here without a cut means no ear is left
+    Stage stage = Stage::Strict;
+    while (live_ > 3) {
+        if (convexCount_ == 0 || stage == Stage::Forced) {
+            std::uint32_t victim = current;
+            for (std::uint32_t k = 0; k < live_ && !corners_[victim].convex; ++k) victim = corners_[victim].next;
+            current = corners_[corners_[victim].next].next;
+            if (corners_[victim].convex) Clip(victim);
+            else Drop(victim);
+            stop = current;
+            stage = Stage::Strict;
+            continue;
+        }
+        if (IsEar(current, stage == Stage::Touching)) {
+            // Going on two corners further, not one, cuts the ring evenly all round instead of
+            // fanning from one corner; the triangles stay small, and so do the grid look-ups.
+            const std::uint32_t after = corners_[corners_[current].next].next;
+            Clip(current);
+            current = after;
+            stop = current;
+            stage = Stage::Strict;
+            continue;
+        }
+        current = corners_[current].next;
+        if (current != stop) continue;
+
+        if (stage == Stage::Strict && DropEmptyCorners(true)) {
+            current = anyLive_;
+        } else {
+            stage = stage == Stage::Strict ? Stage::Touching : Stage::Forced;
+        }
+        stop = current;
+    }
+
+    if (live_ == 3) {
+        const Corner& b = corners_[anyLive_];
+        if (Orient(corners_[b.prev], b, corners_[b.next]) * sign_ > 0.0) {
+            triangles_.push_back(corners_[b.prev].ringIndex);
+            triangles_.push_back(b.ringIndex);
+            triangles_.push_back(corners_[b.next].ringIndex);
+        }
+    }
+    return std::move(triangles_);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> TriangulatePolygonRing(const std::vector<RingPoint>& ring)
+{
+    if (ring.size() < 3 || ring.size() > std::numeric_limits<std::uint32_t>::max()) return {};
+    for (const RingPoint& p : ring)
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return {};
+    return EarClipper(ring).Run();
+}
