@@ -73,6 +73,7 @@ private:
     void Clip(std::uint32_t id);
     void Drop(std::uint32_t id);
     bool DropEmptyCorners(bool straightToo);
+    bool DropEmptyPending(bool straightToo);
     bool IsEar(std::uint32_t id, bool touchingAllowed) const;
 
     // ---- blocker grid ----
@@ -89,6 +90,7 @@ private:
     std::uint32_t convexCount_ = 0;
     double sign_ = 1.0;  // +1 for a counter-clockwise ring, -1 for a clockwise one
     std::vector<std::uint32_t> triangles_;
+    std::vector<std::uint32_t> pending_;  // corners still to be looked at by DropEmptyPending
 
     std::vector<std::uint32_t> blockers_;
     std::vector<std::uint32_t> cellHead_;
@@ -165,6 +167,11 @@ void EarClipper::Clip(std::uint32_t id)
     Unlink(id);
     Classify(a);
     Classify(c);
+    // A ring that touches itself can be left with a spike where the ear was; it would otherwise
+    // be cut off later as an ear over area that is already covered.
+    pending_.push_back(a);
+    pending_.push_back(c);
+    DropEmptyPending(false);
 }
 
 void EarClipper::Drop(std::uint32_t id)
@@ -182,14 +189,18 @@ void EarClipper::Drop(std::uint32_t id)
 // as others go. None of them encloses any area. Returns whether any went.
 bool EarClipper::DropEmptyCorners(bool straightToo)
 {
-    std::vector<std::uint32_t> pending;
-    pending.reserve(live_);
-    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) pending.push_back(id);
+    pending_.clear();
+    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) pending_.push_back(id);
+    return DropEmptyPending(straightToo);
+}
 
+// The same for the corners in pending_ and those that become empty as they go; empties pending_.
+bool EarClipper::DropEmptyPending(bool straightToo)
+{
     bool dropped = false;
-    while (!pending.empty() && live_ > 3) {
-        const std::uint32_t id = pending.back();
-        pending.pop_back();
+    while (!pending_.empty() && live_ > 3) {
+        const std::uint32_t id = pending_.back();
+        pending_.pop_back();
         const Corner& b = corners_[id];
         if (b.prev == kNone) continue;
         const Corner& a = corners_[b.prev];
@@ -201,11 +212,12 @@ bool EarClipper::DropEmptyCorners(bool straightToo)
             empty = straightToo ? area == 0.0 || std::isnan(area) : area == 0.0 && ahead < 0.0;
         }
         if (!empty) continue;
-        pending.push_back(b.prev);
-        pending.push_back(b.next);
+        pending_.push_back(b.prev);
+        pending_.push_back(b.next);
         Drop(id);
         dropped = true;
     }
+    pending_.clear();
     return dropped;
 }
 
@@ -381,6 +393,7 @@ std::vector<std::uint32_t> EarClipper::Run()
             current = corners_[corners_[victim].next].next;
             if (corners_[victim].convex) Clip(victim);
             else Drop(victim);
+            if (corners_[current].prev == kNone) current = anyLive_;
             stop = current;
             stage = Stage::Strict;
             continue;
@@ -390,7 +403,7 @@ std::vector<std::uint32_t> EarClipper::Run()
             // fanning from one corner; the triangles stay small, and so do the grid look-ups.
             const std::uint32_t after = corners_[corners_[current].next].next;
             Clip(current);
-            current = after;
+            current = corners_[after].prev == kNone ? anyLive_ : after;
             stop = current;
             stage = Stage::Strict;
             continue;

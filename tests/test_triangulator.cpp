@@ -178,6 +178,14 @@ TEST(PolygonTriangulator, FixtureRingsTurnedAndReversed)
                     ExpectSafe(ring, tris);
                     for (std::size_t t = 0; t < tris.size(); t += 3)
                         EXPECT_EQ(Twice(ring[tris[t]], ring[tris[t + 1]], ring[tris[t + 2]]), 0);
+                } else if (fixture.check == "touching") {
+                    // Cut where the ring meets itself, the triangles still cover exactly its area.
+                    ExpectSafe(ring, tris);
+                    long double sum = 0;
+                    for (std::size_t t = 0; t < tris.size(); t += 3)
+                        sum += Twice(ring[tris[t]], ring[tris[t + 1]], ring[tris[t + 2]]);
+                    const long double ringTwice = TwiceSignedArea(ring);
+                    EXPECT_LE(std::fabs(sum - ringTwice), (fixture.integer ? 0.0L : 1e-14L) * std::fabs(ringTwice));
                 } else {
                     ExpectSafe(ring, tris);
                 }
