@@ -2,21 +2,29 @@
 
 // Ear clipping over a doubly linked ring. An ear is a convex corner whose triangle holds no other
 // corner; in a simple polygon only the corners that are not strictly convex can lie inside such a
-// triangle, so those alone are kept in a uniform grid and each ear test looks only at the grid
-// cells its triangle covers. Corners where the ring runs straight on count as blockers too: that
-// keeps them as triangle corners and stops a diagonal from running along the boundary.
+// triangle, so those alone ("blockers") are kept in a uniform grid, and an ear test looks only at
+// the grid cells its triangle covers. Corners where the ring runs straight on count as blockers
+// too: that keeps them as triangle corners and stops a diagonal from running along the boundary.
 //
-// Spikes (the ring running out and straight back) enclose nothing and go first; otherwise a spike's
-// base could be cut off as an ear that covers area outside the ring.
-// Rings that touch or cross themselves can run out of ears. Then, in turn until one of them makes
-// progress: drop corners that enclose nothing (now also straight runs), accept ears whose
-// triangle only touches other corners, and finally cut off any convex corner or drop a corner.
-// Each of these removes a corner, so the loop always ends.
+// Corners to test wait in a queue. A corner whose test fails waits on the blocker that failed it
+// and is tested again only when that blocker stops being one or its own neighbours change; so a
+// ring whose ears lie far apart (a long winding band) is not walked round again and again. Going
+// through the queue in ring order, a cut requeues both neighbours, which then come after the rest
+// of the round: the ring is cut evenly all round, the triangles stay small, and so do the look-ups.
+//
+// Spikes (the ring running out and straight back) enclose nothing and go first, also those that
+// a cut leaves behind where a ring touches itself; otherwise a spike's base could be cut off as an
+// ear over area outside the ring or already covered. A ring that crosses itself can run out of
+// ears. Then, in turn until one makes progress: drop corners that enclose nothing (now also
+// straight runs), take an ear whose triangle only touches other corners, cut off any convex corner,
+// drop a corner. Each removes a corner, so the loop always ends.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -29,10 +37,23 @@ struct Corner {
     std::uint32_t prev = kNone;  // live neighbours; both kNone once the corner is removed
     std::uint32_t next = kNone;
     bool convex = false;
-    std::uint32_t cell = kNone;  // grid cell while the corner is a blocker
+    std::uint32_t queued = 0;  // stamp of this corner's latest queue entry; older ones are stale
+    // While a blocker: its grid cell, its place in the cell's list and in the list of blockers,
+    // and the first corner waiting on it.
+    std::uint32_t cell = kNone;
     std::uint32_t cellPrev = kNone;
     std::uint32_t cellNext = kNone;
-    std::uint32_t slot = kNone;  // position in the list of blockers
+    std::uint32_t slot = kNone;
+    std::uint32_t firstWaiter = kNone;
+    // While waiting: the blocker waited on and the neighbours in its list of waiters.
+    std::uint32_t waitingOn = kNone;
+    std::uint32_t waitPrev = kNone;
+    std::uint32_t waitNext = kNone;
+};
+
+struct QueueEntry {
+    std::uint32_t corner;
+    std::uint32_t stamp;
 };
 
 /// Twice the signed area of the triangle (a, b, p): positive when counter-clockwise.
@@ -65,16 +86,20 @@ public:
     std::vector<std::uint32_t> Run();
 
 private:
-    enum class Stage { Strict, Touching, Forced };
-
     // ---- ring ----
     void Classify(std::uint32_t id);
+    void Touch(std::uint32_t id);
     void Unlink(std::uint32_t id);
     void Clip(std::uint32_t id);
     void Drop(std::uint32_t id);
     bool DropEmptyCorners(bool straightToo);
     bool DropEmptyPending(bool straightToo);
-    bool IsEar(std::uint32_t id, bool touchingAllowed) const;
+    void Unstick();
+
+    // ---- queue and waiting ----
+    void Enqueue(std::uint32_t id);
+    void Wait(std::uint32_t id, std::uint32_t blocker);
+    void StopWaiting(std::uint32_t id);
 
     // ---- blocker grid ----
     void BuildGrid();
@@ -82,18 +107,24 @@ private:
     std::uint32_t CellY(double y) const;
     void AddBlocker(std::uint32_t id);
     void RemoveBlocker(std::uint32_t id);
+    std::uint32_t FindBlocker(std::uint32_t id, bool touchingAllowed);
+    void TriangleCellsInRow(const Corner& a, const Corner& b, const Corner& c, std::uint32_t y, bool first,
+                            bool last, std::uint32_t& from, std::uint32_t& to) const;
     bool Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std::uint32_t c, bool touchingAllowed) const;
 
     std::vector<Corner> corners_;
     std::uint32_t live_ = 0;
     std::uint32_t anyLive_ = kNone;
     std::uint32_t convexCount_ = 0;
+    bool classified_ = false;
     double sign_ = 1.0;  // +1 for a counter-clockwise ring, -1 for a clockwise one
     std::vector<std::uint32_t> triangles_;
     std::vector<std::uint32_t> pending_;  // corners still to be looked at by DropEmptyPending
+    std::deque<QueueEntry> queue_;
 
     std::vector<std::uint32_t> blockers_;
     std::vector<std::uint32_t> cellHead_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rows_;  // scratch of FindBlocker
     std::uint32_t nx_ = 1;
     std::uint32_t ny_ = 1;
     double minX_ = 0.0;
@@ -125,10 +156,12 @@ EarClipper::EarClipper(const std::vector<RingPoint>& ring)
 
     // Relative to the first corner, so that large offsets do not swamp the sum.
     double area = 0.0;
-    for (std::uint32_t i = 1; i + 1 < count; ++i)
-        area += Orient(corners_[0], corners_[i], corners_[i + 1]);
+    for (std::uint32_t i = 1; i + 1 < count; ++i) area += Orient(corners_[0], corners_[i], corners_[i + 1]);
     sign_ = area < 0.0 ? -1.0 : 1.0;
 }
+
+// ---------------------------------------------------------------------------------------------
+// ring
 
 void EarClipper::Classify(std::uint32_t id)
 {
@@ -143,12 +176,21 @@ void EarClipper::Classify(std::uint32_t id)
     else if (!convex && c.slot == kNone) AddBlocker(id);
 }
 
+// A corner whose neighbour changed: new triangle, so whatever it waited on no longer applies.
+void EarClipper::Touch(std::uint32_t id)
+{
+    Classify(id);
+    StopWaiting(id);
+    if (corners_[id].convex) Enqueue(id);
+}
+
 void EarClipper::Unlink(std::uint32_t id)
 {
     Corner& c = corners_[id];
     corners_[c.prev].next = c.next;
     corners_[c.next].prev = c.prev;
     if (anyLive_ == id) anyLive_ = c.next;
+    StopWaiting(id);
     if (c.slot != kNone) RemoveBlocker(id);
     if (c.convex) --convexCount_;
     c.convex = false;
@@ -165,8 +207,8 @@ void EarClipper::Clip(std::uint32_t id)
     triangles_.push_back(corners_[id].ringIndex);
     triangles_.push_back(corners_[c].ringIndex);
     Unlink(id);
-    Classify(a);
-    Classify(c);
+    Touch(a);
+    Touch(c);
     // A ring that touches itself can be left with a spike where the ear was; it would otherwise
     // be cut off later as an ear over area that is already covered.
     pending_.push_back(a);
@@ -179,9 +221,9 @@ void EarClipper::Drop(std::uint32_t id)
     const std::uint32_t a = corners_[id].prev;
     const std::uint32_t c = corners_[id].next;
     Unlink(id);
-    if (cellHead_.empty()) return;  // not classified yet
-    Classify(a);
-    Classify(c);
+    if (!classified_) return;
+    Touch(a);
+    Touch(c);
 }
 
 // Removes every corner that turns straight back (a spike) or repeats its neighbour, and with
@@ -221,59 +263,104 @@ bool EarClipper::DropEmptyPending(bool straightToo)
     return dropped;
 }
 
-bool EarClipper::IsEar(std::uint32_t id, bool touchingAllowed) const
+// No corner is left to test, yet more than a triangle remains: the ring touches or crosses itself
+// (or rounding misled a test). Removes at least one corner.
+void EarClipper::Unstick()
 {
-    const Corner& b = corners_[id];
-    if (!b.convex) return false;
-    if (blockers_.empty()) return true;
-
-    const Corner& a = corners_[b.prev];
-    const Corner& c = corners_[b.next];
-    const double minX = std::min({a.x, b.x, c.x});
-    const double maxX = std::max({a.x, b.x, c.x});
-    const double minY = std::min({a.y, b.y, c.y});
-    const double maxY = std::max({a.y, b.y, c.y});
-    const std::uint32_t x0 = CellX(minX);
-    const std::uint32_t x1 = CellX(maxX);
-    const std::uint32_t y0 = CellY(minY);
-    const std::uint32_t y1 = CellY(maxY);
-
-    const std::size_t cellCount = std::size_t{x1 - x0 + 1} * std::size_t{y1 - y0 + 1};
-    if (cellCount > blockers_.size()) {
-        // A large triangle over few blockers: asking each blocker is cheaper than walking the cells.
-        for (const std::uint32_t other : blockers_)
-            if (Blocks(other, b.prev, id, b.next, touchingAllowed)) return false;
-        return true;
-    }
-    for (std::uint32_t y = y0; y <= y1; ++y) {
-        for (std::uint32_t x = x0; x <= x1; ++x) {
-            for (std::uint32_t other = cellHead_[std::size_t{y} * nx_ + x]; other != kNone;
-                 other = corners_[other].cellNext) {
-                if (Blocks(other, b.prev, id, b.next, touchingAllowed)) return false;
+    if (convexCount_ > 0) {
+        if (DropEmptyCorners(true) && (live_ <= 3 || !queue_.empty())) return;
+        for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
+            if (corners_[id].convex && FindBlocker(id, true) == kNone) {
+                Clip(id);
+                return;
+            }
+        }
+        for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
+            if (corners_[id].convex) {
+                Clip(id);
+                return;
             }
         }
     }
-    return true;
+    Drop(anyLive_);
 }
 
-// Whether corner `id` lies in the triangle (a, b, c) of the ring's orientation: on its boundary
-// counts too unless touching is allowed. A corner at the same place as a, b or c never blocks,
-// which lets rings that meet themselves at a point still be cut there.
-bool EarClipper::Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std::uint32_t c,
-                        bool touchingAllowed) const
+std::vector<std::uint32_t> EarClipper::Run()
 {
-    if (id == a || id == b || id == c) return false;
-    const Corner& p = corners_[id];
-    const Corner& A = corners_[a];
-    const Corner& B = corners_[b];
-    const Corner& C = corners_[c];
-    if (SamePlace(p, A) || SamePlace(p, B) || SamePlace(p, C)) return false;
-    const double ab = Orient(A, B, p.x, p.y) * sign_;
-    const double bc = Orient(B, C, p.x, p.y) * sign_;
-    const double ca = Orient(C, A, p.x, p.y) * sign_;
-    if (touchingAllowed) return ab > 0.0 && bc > 0.0 && ca > 0.0;
-    return ab >= 0.0 && bc >= 0.0 && ca >= 0.0;
+    if (live_ < 3) return {};
+    DropEmptyCorners(false);
+    if (live_ < 3) return {};
+    triangles_.reserve(3 * std::size_t{live_ - 2});
+
+    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
+        Corner& c = corners_[id];
+        c.convex = Orient(corners_[c.prev], c, corners_[c.next]) * sign_ > 0.0;
+        if (c.convex) ++convexCount_;
+    }
+    classified_ = true;
+    BuildGrid();
+    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next)
+        if (corners_[id].convex) Enqueue(id);
+
+    while (live_ > 3) {
+        if (queue_.empty()) {
+            Unstick();
+            continue;
+        }
+        const QueueEntry entry = queue_.front();
+        queue_.pop_front();
+        const Corner& c = corners_[entry.corner];
+        if (entry.stamp != c.queued || c.prev == kNone || !c.convex) continue;
+        const std::uint32_t blocker = FindBlocker(entry.corner, false);
+        if (blocker == kNone) Clip(entry.corner);
+        else Wait(entry.corner, blocker);
+    }
+
+    if (live_ == 3) {
+        const Corner& b = corners_[anyLive_];
+        if (Orient(corners_[b.prev], b, corners_[b.next]) * sign_ > 0.0) {
+            triangles_.push_back(corners_[b.prev].ringIndex);
+            triangles_.push_back(b.ringIndex);
+            triangles_.push_back(corners_[b.next].ringIndex);
+        }
+    }
+    return std::move(triangles_);
 }
+
+// ---------------------------------------------------------------------------------------------
+// queue and waiting
+
+void EarClipper::Enqueue(std::uint32_t id)
+{
+    queue_.push_back({id, ++corners_[id].queued});
+}
+
+void EarClipper::Wait(std::uint32_t id, std::uint32_t blocker)
+{
+    StopWaiting(id);
+    Corner& c = corners_[id];
+    Corner& b = corners_[blocker];
+    c.waitingOn = blocker;
+    c.waitPrev = kNone;
+    c.waitNext = b.firstWaiter;
+    if (c.waitNext != kNone) corners_[c.waitNext].waitPrev = id;
+    b.firstWaiter = id;
+}
+
+void EarClipper::StopWaiting(std::uint32_t id)
+{
+    Corner& c = corners_[id];
+    if (c.waitingOn == kNone) return;
+    if (c.waitPrev != kNone) corners_[c.waitPrev].waitNext = c.waitNext;
+    else corners_[c.waitingOn].firstWaiter = c.waitNext;
+    if (c.waitNext != kNone) corners_[c.waitNext].waitPrev = c.waitPrev;
+    c.waitingOn = kNone;
+    c.waitPrev = kNone;
+    c.waitNext = kNone;
+}
+
+// ---------------------------------------------------------------------------------------------
+// blocker grid
 
 void EarClipper::BuildGrid()
 {
@@ -351,6 +438,7 @@ void EarClipper::AddBlocker(std::uint32_t id)
     blockers_.push_back(id);
 }
 
+// Also wakes every corner that waited on this one: its ear may be free now.
 void EarClipper::RemoveBlocker(std::uint32_t id)
 {
     Corner& c = corners_[id];
@@ -367,67 +455,111 @@ void EarClipper::RemoveBlocker(std::uint32_t id)
     c.cellPrev = kNone;
     c.cellNext = kNone;
     c.slot = kNone;
+
+    while (corners_[id].firstWaiter != kNone) {
+        const std::uint32_t waiter = corners_[id].firstWaiter;
+        StopWaiting(waiter);
+        Enqueue(waiter);
+    }
 }
 
-std::vector<std::uint32_t> EarClipper::Run()
+// A blocker inside the ear at corner `id` (a convex corner), or kNone when the ear is free.
+std::uint32_t EarClipper::FindBlocker(std::uint32_t id, bool touchingAllowed)
 {
-    if (live_ < 3) return {};
-    DropEmptyCorners(false);
-    if (live_ < 3) return {};
-    triangles_.reserve(3 * std::size_t{live_ - 2});
+    if (blockers_.empty()) return kNone;
+    const Corner& a = corners_[corners_[id].prev];
+    const Corner& b = corners_[id];
+    const Corner& c = corners_[b.next];
+    const std::uint32_t x0 = CellX(std::min({a.x, b.x, c.x}));
+    const std::uint32_t x1 = CellX(std::max({a.x, b.x, c.x}));
+    const std::uint32_t y0 = CellY(std::min({a.y, b.y, c.y}));
+    const std::uint32_t y1 = CellY(std::max({a.y, b.y, c.y}));
 
-    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
-        const Corner& c = corners_[id];
-        corners_[id].convex = Orient(corners_[c.prev], c, corners_[c.next]) * sign_ > 0.0;
-        if (corners_[id].convex) ++convexCount_;
+    // Per row of cells, only the cells that the triangle crosses: a long thin ear along the ring
+    // crosses a few cells per row where its bounding box covers many.
+    rows_.clear();
+    std::size_t cellCount = 0;
+    for (std::uint32_t y = y0; y <= y1; ++y) {
+        std::uint32_t from = x0;
+        std::uint32_t to = x1;
+        if (y0 != y1) TriangleCellsInRow(a, b, c, y, y == y0, y == y1, from, to);
+        rows_.push_back({from, to});
+        cellCount += to - from + 1;
     }
-    BuildGrid();
+    if (cellCount > blockers_.size()) {
+        // A large triangle over few blockers: asking each blocker is cheaper than walking the cells.
+        for (const std::uint32_t other : blockers_)
+            if (Blocks(other, b.prev, id, b.next, touchingAllowed)) return other;
+        return kNone;
+    }
+    for (std::uint32_t y = y0; y <= y1; ++y) {
+        const auto [from, to] = rows_[y - y0];
+        for (std::uint32_t x = from; x <= to; ++x) {
+            for (std::uint32_t other = cellHead_[std::size_t{y} * nx_ + x]; other != kNone;
+                 other = corners_[other].cellNext) {
+                if (Blocks(other, b.prev, id, b.next, touchingAllowed)) return other;
+            }
+        }
+    }
+    return kNone;
+}
 
-    std::uint32_t current = anyLive_;
-    std::uint32_t stop = current;  // a full round back to here without a cut means no ear is left
-    Stage stage = Stage::Strict;
-    while (live_ > 3) {
-        if (convexCount_ == 0 || stage == Stage::Forced) {
-            std::uint32_t victim = current;
-            for (std::uint32_t k = 0; k < live_ && !corners_[victim].convex; ++k) victim = corners_[victim].next;
-            current = corners_[corners_[victim].next].next;
-            if (corners_[victim].convex) Clip(victim);
-            else Drop(victim);
-            if (corners_[current].prev == kNone) current = anyLive_;
-            stop = current;
-            stage = Stage::Strict;
+// The columns [from, to] of the cells in row y that the triangle (a, b, c) may touch: the x extent
+// of its edges clipped to the row, widened a little so that rounding never loses a corner on the
+// triangle's boundary. The first and last rows reach out to the triangle's ends. Leaves from and
+// to (the triangle's bounding columns) when the clipped extent is empty.
+void EarClipper::TriangleCellsInRow(const Corner& a, const Corner& b, const Corner& c, std::uint32_t y,
+                                    bool first, bool last, std::uint32_t& from, std::uint32_t& to) const
+{
+    const double rowHeight = 1.0 / scaleY_;
+    double low = first ? -std::numeric_limits<double>::infinity() : minY_ + y * rowHeight;
+    double high = last ? std::numeric_limits<double>::infinity() : minY_ + (y + 1) * rowHeight;
+    const double slackY = 1e-9 * (std::fabs(minY_) + std::fabs(high - minY_)) + 1e-6 * rowHeight;
+    low -= slackY;
+    high += slackY;
+
+    double left = std::numeric_limits<double>::infinity();
+    double right = -left;
+    const Corner* const ends[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+    for (const auto& edge : ends) {
+        const Corner& p = *edge[0];
+        const Corner& q = *edge[1];
+        if (std::max(p.y, q.y) < low || std::min(p.y, q.y) > high) continue;
+        if (p.y == q.y) {
+            left = std::min({left, p.x, q.x});
+            right = std::max({right, p.x, q.x});
             continue;
         }
-        if (IsEar(current, stage == Stage::Touching)) {
-            // Going on two corners further, not one, cuts the ring evenly all round instead of
-            // fanning from one corner; the triangles stay small, and so do the grid look-ups.
-            const std::uint32_t after = corners_[corners_[current].next].next;
-            Clip(current);
-            current = corners_[after].prev == kNone ? anyLive_ : after;
-            stop = current;
-            stage = Stage::Strict;
-            continue;
-        }
-        current = corners_[current].next;
-        if (current != stop) continue;
-
-        if (stage == Stage::Strict && DropEmptyCorners(true)) {
-            current = anyLive_;
-        } else {
-            stage = stage == Stage::Strict ? Stage::Touching : Stage::Forced;
-        }
-        stop = current;
+        const double t0 = std::clamp((low - p.y) / (q.y - p.y), 0.0, 1.0);
+        const double t1 = std::clamp((high - p.y) / (q.y - p.y), 0.0, 1.0);
+        const double xs[2] = {p.x + t0 * (q.x - p.x), p.x + t1 * (q.x - p.x)};
+        left = std::min({left, xs[0], xs[1]});
+        right = std::max({right, xs[0], xs[1]});
     }
+    if (!(left <= right)) return;
+    const double slackX = 1e-9 * (std::fabs(left) + std::fabs(right)) + (scaleX_ > 0.0 ? 1e-6 / scaleX_ : 0.0);
+    from = std::max(from, CellX(left - slackX));
+    to = std::min(to, CellX(right + slackX));
+    if (from > to) from = to;
+}
 
-    if (live_ == 3) {
-        const Corner& b = corners_[anyLive_];
-        if (Orient(corners_[b.prev], b, corners_[b.next]) * sign_ > 0.0) {
-            triangles_.push_back(corners_[b.prev].ringIndex);
-            triangles_.push_back(b.ringIndex);
-            triangles_.push_back(corners_[b.next].ringIndex);
-        }
-    }
-    return std::move(triangles_);
+// Whether corner `id` lies in the triangle (a, b, c) of the ring's orientation: on its boundary
+// counts too unless touching is allowed. A corner at the same place as a, b or c never blocks,
+// which lets rings that meet themselves at a point still be cut there.
+bool EarClipper::Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                        bool touchingAllowed) const
+{
+    if (id == a || id == b || id == c) return false;
+    const Corner& p = corners_[id];
+    const Corner& A = corners_[a];
+    const Corner& B = corners_[b];
+    const Corner& C = corners_[c];
+    if (SamePlace(p, A) || SamePlace(p, B) || SamePlace(p, C)) return false;
+    const double ab = Orient(A, B, p.x, p.y) * sign_;
+    const double bc = Orient(B, C, p.x, p.y) * sign_;
+    const double ca = Orient(C, A, p.x, p.y) * sign_;
+    if (touchingAllowed) return ab > 0.0 && bc > 0.0 && ca > 0.0;
+    return ab >= 0.0 && bc >= 0.0 && ca >= 0.0;
 }
 
 }  // namespace
