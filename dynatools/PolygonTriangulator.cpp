@@ -477,12 +477,14 @@ std::uint32_t EarClipper::FindBlocker(std::uint32_t id, bool touchingAllowed)
 
     // Per row of cells, only the cells that the triangle crosses: a long thin ear along the ring
     // crosses a few cells per row where its bounding box covers many.
+    // Not worth it for a small box.
     rows_.clear();
+    const bool smallBox = std::size_t{x1 - x0 + 1} * std::size_t{y1 - y0 + 1} <= 8;
     std::size_t cellCount = 0;
     for (std::uint32_t y = y0; y <= y1; ++y) {
         std::uint32_t from = x0;
         std::uint32_t to = x1;
-        if (y0 != y1) TriangleCellsInRow(a, b, c, y, y == y0, y == y1, from, to);
+        if (!smallBox) TriangleCellsInRow(a, b, c, y, y == y0, y == y1, from, to);
         rows_.push_back({from, to});
         cellCount += to - from + 1;
     }
