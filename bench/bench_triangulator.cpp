@@ -10,9 +10,41 @@
 
 namespace {
 
-// A wobbly star with a noisy radius: simple, and about every other corner reflex, like the
-// jitter of a hand-drawn lasso.
-std::vector<RingPoint> NoisyStar(std::size_t n)
+// A wobbly star traced by a jittery hand: the radius jitters by about the spacing of the points,
+// so about every other corner is reflex whatever the number of points; the ring stays simple.
+std::vector<RingPoint> HandDrawnStar(std::size_t n)
+{
+    std::mt19937 random(11);
+    const double spacing = 2.0 * M_PI * 300.0 / static_cast<double>(n);
+    std::uniform_real_distribution<double> jitter(-0.5 * spacing, 0.5 * spacing);
+    std::vector<RingPoint> ring;
+    ring.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double angle = 2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+        const double radius =
+            300.0 * (1.0 + 0.3 * std::sin(7.0 * angle) + 0.05 * std::sin(23.0 * angle + 1.0)) + jitter(random);
+        ring.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    }
+    return ring;
+}
+
+// A lasso drawn past its start and twisted into loops on the way: a ring that crosses itself a
+// few dozen times, split at its crossings before it is cut.
+std::vector<RingPoint> LoopedLasso(std::size_t n)
+{
+    std::vector<RingPoint> ring;
+    ring.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = 2.0 * M_PI * 1.1 * static_cast<double>(i) / static_cast<double>(n);
+        const double radius = 300.0 + 0.1 * t * 100.0 + 40.0 * std::sin(3.0 * t);
+        ring.push_back({radius * std::cos(t) + 30.0 * std::cos(17.0 * t), radius * std::sin(t) + 30.0 * std::sin(17.0 * t)});
+    }
+    return ring;
+}
+
+// The same star with its radius shaken by up to 1 %: with many points the shake is far wider than
+// their spacing, and the ring zigzags in a dense band of long, overlapping edges.
+std::vector<RingPoint> ShakenStar(std::size_t n)
 {
     std::mt19937 random(11);
     std::uniform_real_distribution<double> noise(-0.01, 0.01);
@@ -56,12 +88,16 @@ void Run(benchmark::State& state, const std::vector<RingPoint>& ring)
         benchmark::Counter(static_cast<double>(ring.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_NoisyStar(benchmark::State& state) { Run(state, NoisyStar(static_cast<std::size_t>(state.range(0)))); }
+void BM_HandDrawnStar(benchmark::State& state) { Run(state, HandDrawnStar(static_cast<std::size_t>(state.range(0)))); }
+void BM_ShakenStar(benchmark::State& state) { Run(state, ShakenStar(static_cast<std::size_t>(state.range(0)))); }
+void BM_LoopedLasso(benchmark::State& state) { Run(state, LoopedLasso(static_cast<std::size_t>(state.range(0)))); }
 void BM_SpiralBand(benchmark::State& state) { Run(state, SpiralBand(static_cast<std::size_t>(state.range(0)))); }
 
 }  // namespace
 
-BENCHMARK(BM_NoisyStar)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_HandDrawnStar)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_ShakenStar)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_LoopedLasso)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_SpiralBand)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 BENCHMARK_MAIN();

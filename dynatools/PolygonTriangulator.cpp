@@ -3,7 +3,7 @@
 // Ear clipping over a doubly linked ring. An ear is a convex corner whose triangle holds no other
 // corner; in a simple polygon only the corners that are not strictly convex can lie inside such a
 // triangle, so those alone ("blockers") are kept in a uniform grid, and an ear test looks only at
-// the grid cells its triangle covers. Corners where the ring runs straight on count as blockers
+// the grid cells its triangle crosses. Corners where the ring runs straight on count as blockers
 // too: that keeps them as triangle corners and stops a diagonal from running along the boundary.
 //
 // Corners to test wait in a queue. A corner whose test fails waits on the blocker that failed it
@@ -14,10 +14,16 @@
 //
 // Spikes (the ring running out and straight back) enclose nothing and go first, also those that
 // a cut leaves behind where a ring touches itself; otherwise a spike's base could be cut off as an
-// ear over area outside the ring or already covered. A ring that crosses itself can run out of
-// ears. Then, in turn until one makes progress: drop corners that enclose nothing (now also
-// straight runs), take an ear whose triangle only touches other corners, cut off any convex corner,
-// drop a corner. Each removes a corner, so the loop always ends.
+// ear over area outside the ring or already covered.
+//
+// A ring that crosses itself runs out of ears. It is then split where two of its edges cross, a->b
+// and c->d, into the rings b..c and d..a (closed by c->b and a->d); each part is cut on its own with
+// its own orientation, and the triangles of a part that turns the other way are emitted with their
+// corners reversed. A figure eight thus gives both its loops, the way a nonzero fill would show it.
+// Only when no edges cross (a ring that touches itself, or rounding) it falls back, in turn until
+// one makes progress: drop corners where the ring runs straight on, take an ear whose triangle only
+// touches other corners, cut off any convex corner, drop a corner. Each split makes one more ring
+// and each of the others removes a corner, so the loop always ends.
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +40,7 @@ struct Corner {
     double x = 0.0;
     double y = 0.0;
     std::uint32_t ringIndex = 0;
+    std::uint32_t part = 0;      // which part of a split ring it belongs to
     std::uint32_t prev = kNone;  // live neighbours; both kNone once the corner is removed
     std::uint32_t next = kNone;
     bool convex = false;
@@ -49,6 +56,14 @@ struct Corner {
     std::uint32_t waitingOn = kNone;
     std::uint32_t waitPrev = kNone;
     std::uint32_t waitNext = kNone;
+};
+
+/// One closed ring of live corners: the whole input ring, or a part of it after a split.
+struct Part {
+    std::uint32_t start = kNone;  // any live corner of it
+    std::uint32_t live = 0;
+    std::uint32_t convex = 0;  // how many of its corners are convex
+    double sign = 1.0;         // +1 when it runs counter-clockwise (or encloses nothing), else -1
 };
 
 struct QueueEntry {
@@ -72,13 +87,71 @@ bool SamePlace(const Corner& a, const Corner& b)
     return a.x == b.x && a.y == b.y;
 }
 
-/// Number of grid cells along one axis for `span / cellSize` = `cells`, at least 1, at most `cap`.
-std::uint32_t AxisCells(double cells, std::uint32_t cap)
+/// Whether segments a-b and c-d cross at one point inside both (touching does not count).
+bool CrossProperly(const Corner& a, const Corner& b, const Corner& c, const Corner& d)
 {
-    if (!(cells >= 1.0)) return 1;
-    if (cells >= static_cast<double>(cap)) return cap;
-    return std::min(cap, static_cast<std::uint32_t>(cells) + 1);
+    const double c1 = Orient(a, b, c);
+    const double d1 = Orient(a, b, d);
+    const double a2 = Orient(c, d, a);
+    const double b2 = Orient(c, d, b);
+    return ((c1 > 0.0 && d1 < 0.0) || (c1 < 0.0 && d1 > 0.0)) && ((a2 > 0.0 && b2 < 0.0) || (a2 < 0.0 && b2 > 0.0));
 }
+
+/// A uniform grid over a box: about `count` cells, square where the box has both extents. Any
+/// point maps to a cell; points outside the box clamp to the border cells, so that a query clamped
+/// the same way still finds them.
+struct GridShape {
+    std::uint32_t nx = 1;
+    std::uint32_t ny = 1;
+    double minX = 0.0;
+    double minY = 0.0;
+    double scaleX = 0.0;  // cells per unit; 0 with a single column
+    double scaleY = 0.0;
+
+    GridShape() = default;
+    GridShape(std::uint32_t count, double minX_, double minY_, double maxX, double maxY)
+    {
+        const double width = maxX - minX_;
+        const double height = maxY - minY_;
+        const std::uint32_t cap = std::min<std::uint32_t>(std::max<std::uint32_t>(count, 1), 1u << 15);
+        if (count > 1 && std::isfinite(width) && std::isfinite(height)) {
+            if (width > 0.0 && height > 0.0) {
+                const double cellSize = std::sqrt(width * height / count);
+                if (cellSize > 0.0) {
+                    nx = Cells(width / cellSize, cap);
+                    ny = Cells(height / cellSize, cap);
+                }
+            } else if (width > 0.0) {
+                nx = cap;
+            } else if (height > 0.0) {
+                ny = cap;
+            }
+        }
+        minX = count > 0 ? minX_ : 0.0;
+        minY = count > 0 ? minY_ : 0.0;
+        scaleX = nx > 1 ? nx / width : 0.0;
+        scaleY = ny > 1 ? ny / height : 0.0;
+    }
+
+    std::size_t CellCount() const { return std::size_t{nx} * ny; }
+    std::uint32_t CellX(double x) const { return Clamp((x - minX) * scaleX, nx); }
+    std::uint32_t CellY(double y) const { return Clamp((y - minY) * scaleY, ny); }
+    std::uint32_t Cell(double x, double y) const { return CellY(y) * nx + CellX(x); }
+
+private:
+    static std::uint32_t Cells(double cells, std::uint32_t cap)
+    {
+        if (!(cells >= 1.0)) return 1;
+        if (cells >= static_cast<double>(cap)) return cap;
+        return std::min(cap, static_cast<std::uint32_t>(cells) + 1);
+    }
+    static std::uint32_t Clamp(double t, std::uint32_t count)
+    {
+        if (!(t > 0.0)) return 0;
+        if (t >= count) return count - 1;
+        return static_cast<std::uint32_t>(t);
+    }
+};
 
 class EarClipper {
 public:
@@ -86,15 +159,24 @@ public:
     std::vector<std::uint32_t> Run();
 
 private:
-    // ---- ring ----
+    // ---- parts and corners ----
+    void CutPart(std::uint32_t part);
+    void FinishPart(std::uint32_t part);
+    void Emit(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     void Classify(std::uint32_t id);
     void Touch(std::uint32_t id);
     void Unlink(std::uint32_t id);
     void Clip(std::uint32_t id);
     void Drop(std::uint32_t id);
-    bool DropEmptyCorners(bool straightToo);
+    bool DropEmptyCorners(std::uint32_t part, bool straightToo);
     bool DropEmptyPending(bool straightToo);
-    void Unstick();
+    void Unstick(std::uint32_t part);
+    void Reclassify(std::uint32_t part);
+    void SplitAllCrossings();
+    bool SplitAtCrossing(std::uint32_t part);
+    std::uint32_t SplitAt(std::uint32_t a, std::uint32_t c);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> FindCrossings(std::uint32_t onlyPart, bool firstOnly) const;
+    void Relabel(std::uint32_t start, std::uint32_t part);
 
     // ---- queue and waiting ----
     void Enqueue(std::uint32_t id);
@@ -103,8 +185,6 @@ private:
 
     // ---- blocker grid ----
     void BuildGrid();
-    std::uint32_t CellX(double x) const;
-    std::uint32_t CellY(double y) const;
     void AddBlocker(std::uint32_t id);
     void RemoveBlocker(std::uint32_t id);
     std::uint32_t FindBlocker(std::uint32_t id, bool touchingAllowed);
@@ -113,25 +193,29 @@ private:
     bool Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std::uint32_t c, bool touchingAllowed) const;
 
     std::vector<Corner> corners_;
-    std::uint32_t live_ = 0;
-    std::uint32_t anyLive_ = kNone;
-    std::uint32_t convexCount_ = 0;
+    std::vector<Part> parts_;
+    double sign_ = 1.0;  // orientation of the whole ring, which every emitted triangle gets
     bool classified_ = false;
-    double sign_ = 1.0;  // +1 for a counter-clockwise ring, -1 for a clockwise one
     std::vector<std::uint32_t> triangles_;
     std::vector<std::uint32_t> pending_;  // corners still to be looked at by DropEmptyPending
     std::deque<QueueEntry> queue_;
 
-    std::vector<std::uint32_t> blockers_;
+    GridShape grid_;
     std::vector<std::uint32_t> cellHead_;
+    std::vector<std::uint32_t> blockers_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rows_;  // scratch of FindBlocker
-    std::uint32_t nx_ = 1;
-    std::uint32_t ny_ = 1;
-    double minX_ = 0.0;
-    double minY_ = 0.0;
-    double scaleX_ = 0.0;
-    double scaleY_ = 0.0;
 };
+
+/// Twice the signed area of the ring of live corners through `start`, relative to `start` so that
+/// large offsets do not swamp the sum.
+double TwiceArea(const std::vector<Corner>& corners, std::uint32_t start, std::uint32_t live)
+{
+    double area = 0.0;
+    std::uint32_t id = corners[start].next;
+    for (std::uint32_t k = 2; k < live; ++k, id = corners[id].next)
+        area += Orient(corners[start], corners[id], corners[corners[id].next]);
+    return area;
+}
 
 EarClipper::EarClipper(const std::vector<RingPoint>& ring)
 {
@@ -151,26 +235,94 @@ EarClipper::EarClipper(const std::vector<RingPoint>& ring)
         corners_[i].prev = i == 0 ? count - 1 : i - 1;
         corners_[i].next = i + 1 == count ? 0 : i + 1;
     }
-    live_ = count;
-    anyLive_ = count > 0 ? 0 : kNone;
+    Part whole;
+    whole.start = count > 0 ? 0 : kNone;
+    whole.live = count;
+    if (count > 0) sign_ = whole.sign = TwiceArea(corners_, 0, count) < 0.0 ? -1.0 : 1.0;
+    parts_.push_back(whole);
+}
 
-    // Relative to the first corner, so that large offsets do not swamp the sum.
-    double area = 0.0;
-    for (std::uint32_t i = 1; i + 1 < count; ++i) area += Orient(corners_[0], corners_[i], corners_[i + 1]);
-    sign_ = area < 0.0 ? -1.0 : 1.0;
+std::vector<std::uint32_t> EarClipper::Run()
+{
+    if (parts_[0].live < 3) return {};
+    DropEmptyCorners(0, false);
+    if (parts_[0].live < 3) return {};
+    triangles_.reserve(3 * std::size_t{parts_[0].live - 2});
+    SplitAllCrossings();
+
+    for (std::uint32_t part = 0; part < parts_.size(); ++part) {
+        DropEmptyCorners(part, false);
+        const Part& p = parts_[part];
+        for (std::uint32_t id = p.start, k = 0; k < p.live; ++k, id = corners_[id].next) {
+            Corner& c = corners_[id];
+            c.convex = Orient(corners_[c.prev], c, corners_[c.next]) * p.sign > 0.0;
+            if (c.convex) ++parts_[part].convex;
+        }
+    }
+    classified_ = true;
+    BuildGrid();
+
+    // Splits while cutting add parts at the end; each is cut in turn.
+    for (std::uint32_t part = 0; part < parts_.size(); ++part) {
+        CutPart(part);
+        FinishPart(part);
+    }
+    return std::move(triangles_);
 }
 
 // ---------------------------------------------------------------------------------------------
-// ring
+// parts and corners
+
+void EarClipper::CutPart(std::uint32_t part)
+{
+    queue_.clear();
+    for (std::uint32_t id = parts_[part].start, k = 0; k < parts_[part].live; ++k, id = corners_[id].next)
+        if (corners_[id].convex) Enqueue(id);
+
+    while (parts_[part].live > 3) {
+        if (queue_.empty()) {
+            Unstick(part);
+            continue;
+        }
+        const QueueEntry entry = queue_.front();
+        queue_.pop_front();
+        const Corner& c = corners_[entry.corner];
+        if (entry.stamp != c.queued || c.prev == kNone || c.part != part || !c.convex) continue;
+        const std::uint32_t blocker = FindBlocker(entry.corner, false);
+        if (blocker == kNone) Clip(entry.corner);
+        else Wait(entry.corner, blocker);
+    }
+}
+
+// The last triangle, if it has area, and the part's remaining corners leave the grid.
+void EarClipper::FinishPart(std::uint32_t part)
+{
+    Part& p = parts_[part];
+    if (p.live == 3) {
+        const Corner& b = corners_[p.start];
+        if (Orient(corners_[b.prev], b, corners_[b.next]) * p.sign > 0.0) Emit(b.prev, p.start, b.next);
+    }
+    while (p.live > 0) Unlink(p.start);
+}
+
+// Emits the triangle (a, b, c), which turns as its part does, in the whole ring's orientation.
+void EarClipper::Emit(std::uint32_t a, std::uint32_t b, std::uint32_t c)
+{
+    if (parts_[corners_[b].part].sign != sign_) std::swap(a, c);
+    triangles_.push_back(corners_[a].ringIndex);
+    triangles_.push_back(corners_[b].ringIndex);
+    triangles_.push_back(corners_[c].ringIndex);
+}
 
 void EarClipper::Classify(std::uint32_t id)
 {
     Corner& c = corners_[id];
-    const bool convex = Orient(corners_[c.prev], c, corners_[c.next]) * sign_ > 0.0;
+    Part& part = parts_[c.part];
+    const bool convex = Orient(corners_[c.prev], c, corners_[c.next]) * part.sign > 0.0;
     if (convex != c.convex) {
         c.convex = convex;
-        if (convex) ++convexCount_;
-        else --convexCount_;
+        if (convex) ++part.convex;
+        else --part.convex;
     }
     if (convex && c.slot != kNone) RemoveBlocker(id);
     else if (!convex && c.slot == kNone) AddBlocker(id);
@@ -187,25 +339,24 @@ void EarClipper::Touch(std::uint32_t id)
 void EarClipper::Unlink(std::uint32_t id)
 {
     Corner& c = corners_[id];
+    Part& part = parts_[c.part];
     corners_[c.prev].next = c.next;
     corners_[c.next].prev = c.prev;
-    if (anyLive_ == id) anyLive_ = c.next;
+    if (part.start == id) part.start = c.next;
     StopWaiting(id);
     if (c.slot != kNone) RemoveBlocker(id);
-    if (c.convex) --convexCount_;
+    if (c.convex) --part.convex;
     c.convex = false;
     c.prev = kNone;
     c.next = kNone;
-    --live_;
+    --part.live;
 }
 
 void EarClipper::Clip(std::uint32_t id)
 {
     const std::uint32_t a = corners_[id].prev;
     const std::uint32_t c = corners_[id].next;
-    triangles_.push_back(corners_[a].ringIndex);
-    triangles_.push_back(corners_[id].ringIndex);
-    triangles_.push_back(corners_[c].ringIndex);
+    Emit(a, id, c);
     Unlink(id);
     Touch(a);
     Touch(c);
@@ -226,13 +377,14 @@ void EarClipper::Drop(std::uint32_t id)
     Touch(c);
 }
 
-// Removes every corner that turns straight back (a spike) or repeats its neighbour, and with
-// `straightToo` also every corner where the ring runs straight on, including those that become so
-// as others go. None of them encloses any area. Returns whether any went.
-bool EarClipper::DropEmptyCorners(bool straightToo)
+// Removes every corner of the part that turns straight back (a spike) or repeats its neighbour,
+// and with `straightToo` also every corner where the ring runs straight on, including those that
+// become so as others go. None of them encloses any area. Returns whether any went.
+bool EarClipper::DropEmptyCorners(std::uint32_t part, bool straightToo)
 {
     pending_.clear();
-    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) pending_.push_back(id);
+    for (std::uint32_t id = parts_[part].start, k = 0; k < parts_[part].live; ++k, id = corners_[id].next)
+        pending_.push_back(id);
     return DropEmptyPending(straightToo);
 }
 
@@ -240,11 +392,11 @@ bool EarClipper::DropEmptyCorners(bool straightToo)
 bool EarClipper::DropEmptyPending(bool straightToo)
 {
     bool dropped = false;
-    while (!pending_.empty() && live_ > 3) {
+    while (!pending_.empty()) {
         const std::uint32_t id = pending_.back();
         pending_.pop_back();
         const Corner& b = corners_[id];
-        if (b.prev == kNone) continue;
+        if (b.prev == kNone || parts_[b.part].live <= 3) continue;
         const Corner& a = corners_[b.prev];
         const Corner& c = corners_[b.next];
         bool empty = SamePlace(a, b) || SamePlace(b, c);
@@ -259,72 +411,194 @@ bool EarClipper::DropEmptyPending(bool straightToo)
         Drop(id);
         dropped = true;
     }
-    pending_.clear();
     return dropped;
 }
 
-// No corner is left to test, yet more than a triangle remains: the ring touches or crosses itself
-// (or rounding misled a test). Removes at least one corner.
-void EarClipper::Unstick()
+// No corner of the part is left to test, yet more than a triangle remains: it crosses or touches
+// itself, what is left of it turns the other way, or rounding misled a test. Splits it, turns it,
+// or removes at least one corner.
+void EarClipper::Unstick(std::uint32_t part)
 {
-    if (convexCount_ > 0) {
-        if (DropEmptyCorners(true) && (live_ <= 3 || !queue_.empty())) return;
-        for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
+    if (DropEmptyCorners(part, true) && (parts_[part].live <= 3 || !queue_.empty())) return;
+    if (SplitAtCrossing(part)) return;
+    const double sign = TwiceArea(corners_, parts_[part].start, parts_[part].live) < 0.0 ? -1.0 : 1.0;
+    if (sign != parts_[part].sign) {
+        parts_[part].sign = sign;
+        Reclassify(part);
+        return;
+    }
+    if (parts_[part].convex > 0) {
+        const std::uint32_t live = parts_[part].live;
+        for (std::uint32_t id = parts_[part].start, k = 0; k < live; ++k, id = corners_[id].next) {
             if (corners_[id].convex && FindBlocker(id, true) == kNone) {
                 Clip(id);
                 return;
             }
         }
-        for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
+        for (std::uint32_t id = parts_[part].start, k = 0; k < live; ++k, id = corners_[id].next) {
             if (corners_[id].convex) {
                 Clip(id);
                 return;
             }
         }
     }
-    Drop(anyLive_);
+    Drop(parts_[part].start);
 }
 
-std::vector<std::uint32_t> EarClipper::Run()
+// Classifies every corner of the part afresh (after its orientation or its corners changed) and
+// queues the convex ones anew; nothing waits any more.
+void EarClipper::Reclassify(std::uint32_t part)
 {
-    if (live_ < 3) return {};
-    DropEmptyCorners(false);
-    if (live_ < 3) return {};
-    triangles_.reserve(3 * std::size_t{live_ - 2});
-
-    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
-        Corner& c = corners_[id];
-        c.convex = Orient(corners_[c.prev], c, corners_[c.next]) * sign_ > 0.0;
-        if (c.convex) ++convexCount_;
-    }
-    classified_ = true;
-    BuildGrid();
-    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next)
+    queue_.clear();
+    for (std::uint32_t id = parts_[part].start, k = 0; k < parts_[part].live; ++k, id = corners_[id].next) {
+        StopWaiting(id);
+        Classify(id);
         if (corners_[id].convex) Enqueue(id);
+    }
+}
 
-    while (live_ > 3) {
-        if (queue_.empty()) {
-            Unstick();
-            continue;
+// Before any cut: splits the ring wherever two of its edges cross, until no part crosses itself.
+// Cutting first would cut across a crossing, over area outside the ring, and lose what lies
+// beyond it.
+void EarClipper::SplitAllCrossings()
+{
+    for (;;) {
+        const auto crossings = FindCrossings(kNone, false);
+        bool split = false;
+        for (const auto& [a, c] : crossings) {
+            // Earlier splits in this round may have replaced either edge or parted them.
+            const std::uint32_t b = corners_[a].next;
+            const std::uint32_t d = corners_[c].next;
+            if (corners_[a].part != corners_[c].part || b == c || d == a) continue;
+            if (!CrossProperly(corners_[a], corners_[b], corners_[c], corners_[d])) continue;
+            SplitAt(a, c);
+            split = true;
         }
-        const QueueEntry entry = queue_.front();
-        queue_.pop_front();
-        const Corner& c = corners_[entry.corner];
-        if (entry.stamp != c.queued || c.prev == kNone || !c.convex) continue;
-        const std::uint32_t blocker = FindBlocker(entry.corner, false);
-        if (blocker == kNone) Clip(entry.corner);
-        else Wait(entry.corner, blocker);
+        if (!split) return;
+    }
+}
+
+// While cutting: splits the part at a crossing, if it has one, and classifies both halves afresh.
+bool EarClipper::SplitAtCrossing(std::uint32_t part)
+{
+    const auto crossings = FindCrossings(part, true);
+    if (crossings.empty()) return false;
+    const auto [a, c] = crossings.front();
+    const std::uint32_t b = corners_[a].next;
+    const std::uint32_t d = corners_[c].next;
+    const std::uint32_t newPart = SplitAt(a, c);
+    Reclassify(newPart);
+    Reclassify(part);
+    pending_.assign({a, b, c, d});
+    DropEmptyPending(false);
+    return true;
+}
+
+// Splits the part of the crossing edges a->b and c->d: it goes on as d..a, closed by a->d, and
+// b..c, closed by c->b, becomes a new part. Returns the new part. Corners are left unclassified.
+std::uint32_t EarClipper::SplitAt(std::uint32_t a, std::uint32_t c)
+{
+    const std::uint32_t part = corners_[a].part;
+    const std::uint32_t b = corners_[a].next;
+    const std::uint32_t d = corners_[c].next;
+    corners_[a].next = d;
+    corners_[d].prev = a;
+    corners_[c].next = b;
+    corners_[b].prev = c;
+    const auto newPart = static_cast<std::uint32_t>(parts_.size());
+    parts_.push_back(Part{});
+    Relabel(b, newPart);
+    Relabel(d, part);
+    return newPart;
+}
+
+// Gives every corner of the ring through `start` to `part` and sets the part's count and
+// orientation; every corner is left unclassified (not convex).
+void EarClipper::Relabel(std::uint32_t start, std::uint32_t part)
+{
+    std::uint32_t live = 0;
+    std::uint32_t id = start;
+    do {
+        Corner& c = corners_[id];
+        if (c.convex) --parts_[c.part].convex;
+        c.convex = false;
+        c.part = part;
+        ++live;
+        id = c.next;
+    } while (id != start);
+    Part& p = parts_[part];
+    p.start = start;
+    p.live = live;
+    p.convex = 0;
+    p.sign = TwiceArea(corners_, start, live) < 0.0 ? -1.0 : 1.0;
+}
+
+// Pairs of edges of one part that cross properly, as their first corners (a, c): of `onlyPart`,
+// or of every part with kNone; with `firstOnly` at most one. Each edge goes into the cells of a grid
+// that its bounding box covers, and only edges sharing a cell are compared.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> EarClipper::FindCrossings(std::uint32_t onlyPart,
+                                                                               bool firstOnly) const
+{
+    std::vector<std::uint32_t> starts;  // the first corner of every edge to look at
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    for (std::uint32_t part = 0; part < parts_.size(); ++part) {
+        if (onlyPart != kNone && part != onlyPart) continue;
+        for (std::uint32_t id = parts_[part].start, k = 0; k < parts_[part].live; ++k, id = corners_[id].next) {
+            if (parts_[part].live < 4) break;  // fewer edges cannot cross
+            starts.push_back(id);
+            minX = std::min(minX, corners_[id].x);
+            maxX = std::max(maxX, corners_[id].x);
+            minY = std::min(minY, corners_[id].y);
+            maxY = std::max(maxY, corners_[id].y);
+        }
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
+    if (starts.empty()) return found;
+    const GridShape grid(static_cast<std::uint32_t>(starts.size()), minX, minY, maxX, maxY);
+
+    // Edges by cell, counted first and then placed; each with its box, for a quick rejection.
+    struct EdgeBox {
+        double minX, maxX, minY, maxY;
+        std::uint32_t start, end, part;
+    };
+    const auto boxOf = [&](std::uint32_t id) {
+        const Corner& s = corners_[id];
+        const Corner& e = corners_[s.next];
+        return EdgeBox{std::min(s.x, e.x), std::max(s.x, e.x), std::min(s.y, e.y), std::max(s.y, e.y), id, s.next, s.part};
+    };
+    const auto forEachCell = [&](const EdgeBox& box, auto&& visit) {
+        const std::uint32_t x0 = grid.CellX(box.minX), x1 = grid.CellX(box.maxX);
+        const std::uint32_t y0 = grid.CellY(box.minY), y1 = grid.CellY(box.maxY);
+        for (std::uint32_t y = y0; y <= y1; ++y)
+            for (std::uint32_t x = x0; x <= x1; ++x) visit(std::size_t{y} * grid.nx + x);
+    };
+    std::vector<std::uint32_t> begin(grid.CellCount() + 1, 0);
+    for (const std::uint32_t id : starts) forEachCell(boxOf(id), [&](std::size_t cell) { ++begin[cell + 1]; });
+    for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) begin[cell + 1] += begin[cell];
+    std::vector<EdgeBox> edges(begin.back());
+    std::vector<std::uint32_t> fill(begin.begin(), begin.end() - 1);
+    for (const std::uint32_t id : starts) {
+        const EdgeBox box = boxOf(id);
+        forEachCell(box, [&](std::size_t cell) { edges[fill[cell]++] = box; });
     }
 
-    if (live_ == 3) {
-        const Corner& b = corners_[anyLive_];
-        if (Orient(corners_[b.prev], b, corners_[b.next]) * sign_ > 0.0) {
-            triangles_.push_back(corners_[b.prev].ringIndex);
-            triangles_.push_back(b.ringIndex);
-            triangles_.push_back(corners_[b.next].ringIndex);
+    for (std::size_t cell = 0; cell < grid.CellCount(); ++cell) {
+        for (std::uint32_t i = begin[cell]; i < begin[cell + 1]; ++i) {
+            const EdgeBox& e = edges[i];
+            for (std::uint32_t j = i + 1; j < begin[cell + 1]; ++j) {
+                const EdgeBox& f = edges[j];
+                if (e.maxX < f.minX || f.maxX < e.minX || e.maxY < f.minY || f.maxY < e.minY) continue;
+                if (e.part != f.part || e.end == f.start || f.end == e.start) continue;
+                if (!CrossProperly(corners_[e.start], corners_[e.end], corners_[f.start], corners_[f.end])) continue;
+                found.emplace_back(e.start, f.start);
+                if (firstOnly) return found;
+            }
         }
     }
-    return std::move(triangles_);
+    return found;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,6 +636,8 @@ void EarClipper::StopWaiting(std::uint32_t id)
 // ---------------------------------------------------------------------------------------------
 // blocker grid
 
+// About one blocker per cell, over the blockers' bounding box. A corner that becomes a blocker
+// later (possible once a self-crossing ring turns a corner reflex) clamps into a border cell.
 void EarClipper::BuildGrid()
 {
     std::uint32_t count = 0;
@@ -369,67 +645,25 @@ void EarClipper::BuildGrid()
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
-    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next) {
-        if (corners_[id].convex) continue;
+    for (const Corner& c : corners_) {
+        if (c.prev == kNone || c.convex) continue;
         ++count;
-        minX = std::min(minX, corners_[id].x);
-        maxX = std::max(maxX, corners_[id].x);
-        minY = std::min(minY, corners_[id].y);
-        maxY = std::max(maxY, corners_[id].y);
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
     }
-
-    // About one blocker per cell; cells square where the blockers spread in both directions.
-    nx_ = 1;
-    ny_ = 1;
-    const double width = maxX - minX;
-    const double height = maxY - minY;
-    const std::uint32_t cap = std::min<std::uint32_t>(std::max<std::uint32_t>(count, 1), 1u << 15);
-    if (count > 1 && std::isfinite(width) && std::isfinite(height)) {
-        if (width > 0.0 && height > 0.0) {
-            const double cellSize = std::sqrt(width * height / count);
-            if (cellSize > 0.0) {
-                nx_ = AxisCells(width / cellSize, cap);
-                ny_ = AxisCells(height / cellSize, cap);
-            }
-        } else if (width > 0.0) {
-            nx_ = cap;
-        } else if (height > 0.0) {
-            ny_ = cap;
-        }
-    }
-    minX_ = count > 0 ? minX : 0.0;
-    minY_ = count > 0 ? minY : 0.0;
-    scaleX_ = nx_ > 1 ? nx_ / width : 0.0;
-    scaleY_ = ny_ > 1 ? ny_ / height : 0.0;
-    cellHead_.assign(std::size_t{nx_} * ny_, kNone);
+    grid_ = GridShape(count, minX, minY, maxX, maxY);
+    cellHead_.assign(grid_.CellCount(), kNone);
     blockers_.reserve(count);
-
-    for (std::uint32_t id = anyLive_, k = 0; k < live_; ++k, id = corners_[id].next)
-        if (!corners_[id].convex) AddBlocker(id);
-}
-
-// Cells clamp to the grid, so blockers that fall outside it (possible once a self-crossing ring
-// turns a corner reflex) sit in border cells, where the same clamping finds them.
-std::uint32_t EarClipper::CellX(double x) const
-{
-    const double t = (x - minX_) * scaleX_;
-    if (!(t > 0.0)) return 0;
-    if (t >= nx_) return nx_ - 1;
-    return static_cast<std::uint32_t>(t);
-}
-
-std::uint32_t EarClipper::CellY(double y) const
-{
-    const double t = (y - minY_) * scaleY_;
-    if (!(t > 0.0)) return 0;
-    if (t >= ny_) return ny_ - 1;
-    return static_cast<std::uint32_t>(t);
+    for (std::uint32_t id = 0; id < corners_.size(); ++id)
+        if (corners_[id].prev != kNone && !corners_[id].convex) AddBlocker(id);
 }
 
 void EarClipper::AddBlocker(std::uint32_t id)
 {
     Corner& c = corners_[id];
-    c.cell = CellY(c.y) * nx_ + CellX(c.x);
+    c.cell = grid_.Cell(c.x, c.y);
     c.cellPrev = kNone;
     c.cellNext = cellHead_[c.cell];
     if (c.cellNext != kNone) corners_[c.cellNext].cellPrev = id;
@@ -470,14 +704,13 @@ std::uint32_t EarClipper::FindBlocker(std::uint32_t id, bool touchingAllowed)
     const Corner& a = corners_[corners_[id].prev];
     const Corner& b = corners_[id];
     const Corner& c = corners_[b.next];
-    const std::uint32_t x0 = CellX(std::min({a.x, b.x, c.x}));
-    const std::uint32_t x1 = CellX(std::max({a.x, b.x, c.x}));
-    const std::uint32_t y0 = CellY(std::min({a.y, b.y, c.y}));
-    const std::uint32_t y1 = CellY(std::max({a.y, b.y, c.y}));
+    const std::uint32_t x0 = grid_.CellX(std::min({a.x, b.x, c.x}));
+    const std::uint32_t x1 = grid_.CellX(std::max({a.x, b.x, c.x}));
+    const std::uint32_t y0 = grid_.CellY(std::min({a.y, b.y, c.y}));
+    const std::uint32_t y1 = grid_.CellY(std::max({a.y, b.y, c.y}));
 
     // Per row of cells, only the cells that the triangle crosses: a long thin ear along the ring
-    // crosses a few cells per row where its bounding box covers many.
-    // Not worth it for a small box.
+    // crosses a few cells per row where its bounding box covers many. Not worth it for a small box.
     rows_.clear();
     const bool smallBox = std::size_t{x1 - x0 + 1} * std::size_t{y1 - y0 + 1} <= 8;
     std::size_t cellCount = 0;
@@ -497,7 +730,7 @@ std::uint32_t EarClipper::FindBlocker(std::uint32_t id, bool touchingAllowed)
     for (std::uint32_t y = y0; y <= y1; ++y) {
         const auto [from, to] = rows_[y - y0];
         for (std::uint32_t x = from; x <= to; ++x) {
-            for (std::uint32_t other = cellHead_[std::size_t{y} * nx_ + x]; other != kNone;
+            for (std::uint32_t other = cellHead_[std::size_t{y} * grid_.nx + x]; other != kNone;
                  other = corners_[other].cellNext) {
                 if (Blocks(other, b.prev, id, b.next, touchingAllowed)) return other;
             }
@@ -513,10 +746,10 @@ std::uint32_t EarClipper::FindBlocker(std::uint32_t id, bool touchingAllowed)
 void EarClipper::TriangleCellsInRow(const Corner& a, const Corner& b, const Corner& c, std::uint32_t y,
                                     bool first, bool last, std::uint32_t& from, std::uint32_t& to) const
 {
-    const double rowHeight = 1.0 / scaleY_;
-    double low = first ? -std::numeric_limits<double>::infinity() : minY_ + y * rowHeight;
-    double high = last ? std::numeric_limits<double>::infinity() : minY_ + (y + 1) * rowHeight;
-    const double slackY = 1e-9 * (std::fabs(minY_) + std::fabs(high - minY_)) + 1e-6 * rowHeight;
+    const double rowHeight = 1.0 / grid_.scaleY;
+    double low = first ? -std::numeric_limits<double>::infinity() : grid_.minY + y * rowHeight;
+    double high = last ? std::numeric_limits<double>::infinity() : grid_.minY + (y + 1) * rowHeight;
+    const double slackY = 1e-9 * (std::fabs(grid_.minY) + std::fabs(high - grid_.minY)) + 1e-6 * rowHeight;
     low -= slackY;
     high += slackY;
 
@@ -539,15 +772,17 @@ void EarClipper::TriangleCellsInRow(const Corner& a, const Corner& b, const Corn
         right = std::max({right, xs[0], xs[1]});
     }
     if (!(left <= right)) return;
-    const double slackX = 1e-9 * (std::fabs(left) + std::fabs(right)) + (scaleX_ > 0.0 ? 1e-6 / scaleX_ : 0.0);
-    from = std::max(from, CellX(left - slackX));
-    to = std::min(to, CellX(right + slackX));
+    const double slackX =
+        1e-9 * (std::fabs(left) + std::fabs(right)) + (grid_.scaleX > 0.0 ? 1e-6 / grid_.scaleX : 0.0);
+    from = std::max(from, grid_.CellX(left - slackX));
+    to = std::min(to, grid_.CellX(right + slackX));
     if (from > to) from = to;
 }
 
-// Whether corner `id` lies in the triangle (a, b, c) of the ring's orientation: on its boundary
-// counts too unless touching is allowed. A corner at the same place as a, b or c never blocks,
-// which lets rings that meet themselves at a point still be cut there.
+// Whether corner `id` lies in the triangle (a, b, c), which turns as its part does: on its boundary
+// counts too unless touching is allowed. Corners of other parts never block, and neither does a
+// corner at the same place as a, b or c, which lets rings that meet themselves at a point still be
+// cut there.
 bool EarClipper::Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std::uint32_t c,
                         bool touchingAllowed) const
 {
@@ -556,10 +791,11 @@ bool EarClipper::Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std:
     const Corner& A = corners_[a];
     const Corner& B = corners_[b];
     const Corner& C = corners_[c];
-    if (SamePlace(p, A) || SamePlace(p, B) || SamePlace(p, C)) return false;
-    const double ab = Orient(A, B, p.x, p.y) * sign_;
-    const double bc = Orient(B, C, p.x, p.y) * sign_;
-    const double ca = Orient(C, A, p.x, p.y) * sign_;
+    if (p.part != B.part || SamePlace(p, A) || SamePlace(p, B) || SamePlace(p, C)) return false;
+    const double sign = parts_[B.part].sign;
+    const double ab = Orient(A, B, p.x, p.y) * sign;
+    const double bc = Orient(B, C, p.x, p.y) * sign;
+    const double ca = Orient(C, A, p.x, p.y) * sign;
     if (touchingAllowed) return ab > 0.0 && bc > 0.0 && ca > 0.0;
     return ab >= 0.0 && bc >= 0.0 && ca >= 0.0;
 }
