@@ -266,6 +266,35 @@ TEST(PolygonTriangulator, HandMadeRings)
     for (const std::uint32_t i : TriangulatePolygonRing({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}})) EXPECT_LT(i, 4u);
 }
 
+TEST(PolygonTriangulator, RingCrossingItselfIsCutIntoItsLoops)
+{
+    // A figure eight whose right loop (clockwise, area 20) outweighs its left (counter-clockwise,
+    // 12); the crossing point (4, 2) is no corner. Both loops are covered, every triangle turning as
+    // the ring does, up to the two triangles at the crossing that no corners can bound: 16 + 8.
+    const Ring eight = {{0, 0}, {2, 0}, {6, 4}, {10, 4}, {10, 0}, {6, 0}, {2, 4}, {0, 4}};
+    for (const Ring& ring : {eight, Reversed(eight), Rotated(eight, 1)}) {
+        const std::vector<std::uint32_t> tris = TriangulatePolygonRing(ring);
+        ExpectSafe(ring, tris);
+        long double covered = 0;
+        for (std::size_t t = 0; t < tris.size(); t += 3)
+            covered += std::fabs(Twice(ring[tris[t]], ring[tris[t + 1]], ring[tris[t + 2]]));
+        EXPECT_EQ(covered, 2 * 24);
+    }
+
+    // A lasso drawn on past its start, crossing its first stroke: covered like the circle it draws.
+    Ring lasso;
+    for (int i = 0; i < 400; ++i) {
+        const double angle = 2 * M_PI * 1.05 * i / 399, radius = 1000 + 80.0 * i / 400;
+        lasso.push_back({std::round(radius * std::cos(angle)), std::round(radius * std::sin(angle))});
+    }
+    const std::vector<std::uint32_t> tris = TriangulatePolygonRing(lasso);
+    ExpectSafe(lasso, tris);
+    long double covered = 0;
+    for (std::size_t t = 0; t < tris.size(); t += 3)
+        covered += Twice(lasso[tris[t]], lasso[tris[t + 1]], lasso[tris[t + 2]]) / 2;
+    EXPECT_NEAR(static_cast<double>(covered), M_PI * 1040 * 1040, 0.02 * M_PI * 1040 * 1040);
+}
+
 TEST(PolygonTriangulator, LongNoisyCurveTilesExactly)
 {
     for (const std::size_t n : {3000u, 20000u}) {
