@@ -557,7 +557,20 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> EarClipper::FindCrossings(s
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
     if (starts.empty()) return found;
-    const GridShape grid(static_cast<std::uint32_t>(starts.size()), minX, minY, maxX, maxY);
+    // About one edge per cell, but cells no smaller than an average edge: long edges in a crowded
+    // box would otherwise fill so many cells each that every cell holds most of them.
+    double length = 0.0;
+    for (const std::uint32_t id : starts) {
+        const Corner& s = corners_[id];
+        const Corner& e = corners_[s.next];
+        length += std::max(std::fabs(e.x - s.x), std::fabs(e.y - s.y));
+    }
+    length /= static_cast<double>(starts.size());
+    double cells = static_cast<double>(starts.size());
+    const double boxArea = (maxX - minX) * (maxY - minY);
+    const double fit = boxArea > 0.0 ? boxArea / (length * length) : std::max(maxX - minX, maxY - minY) / length;
+    if (length > 0.0 && fit < cells) cells = fit;
+    const GridShape grid(cells >= 1.0 ? static_cast<std::uint32_t>(cells) : 1u, minX, minY, maxX, maxY);
 
     // Edges by cell, counted first and then placed; each with its box, for a quick rejection.
     struct EdgeBox {
@@ -591,6 +604,9 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> EarClipper::FindCrossings(s
             for (std::uint32_t j = i + 1; j < begin[cell + 1]; ++j) {
                 const EdgeBox& f = edges[j];
                 if (e.maxX < f.minX || f.maxX < e.minX || e.maxY < f.minY || f.maxY < e.minY) continue;
+                // Two edges can share many cells; only the one holding the low corner of the
+                // overlap of their boxes reports them.
+                if (grid.Cell(std::max(e.minX, f.minX), std::max(e.minY, f.minY)) != cell) continue;
                 if (e.part != f.part || e.end == f.start || f.end == e.start) continue;
                 if (!CrossProperly(corners_[e.start], corners_[e.end], corners_[f.start], corners_[f.end])) continue;
                 found.emplace_back(e.start, f.start);
