@@ -16,14 +16,18 @@
 // a cut leaves behind where a ring touches itself; otherwise a spike's base could be cut off as an
 // ear over area outside the ring or already covered.
 //
-// A ring that crosses itself runs out of ears. It is then split where two of its edges cross, a->b
-// and c->d, into the rings b..c and d..a (closed by c->b and a->d); each part is cut on its own with
-// its own orientation, and the triangles of a part that turns the other way are emitted with their
-// corners reversed. A figure eight thus gives both its loops, the way a nonzero fill would show it.
-// Only when no edges cross (a ring that touches itself, or rounding) it falls back, in turn until
-// one makes progress: drop corners where the ring runs straight on, take an ear whose triangle only
-// touches other corners, cut off any convex corner, drop a corner. Each split makes one more ring
-// and each of the others removes a corner, so the loop always ends.
+// A ring that crosses itself is split, before any cut, wherever two of its edges cross, a->b and
+// c->d, into the rings b..c and d..a (closed by c->b and a->d), until no part crosses itself:
+// cutting first could cut across a crossing, over area outside the ring. Each part is cut on its
+// own with its own orientation, and the triangles of a part that turns the other way are emitted
+// with their corners reversed. A figure eight thus gives both its loops, as a nonzero fill shows
+// it, less a thin triangle on either side of the crossing, which no corners bound.
+//
+// A part can still run out of ears (it touches itself, or rounding misled a test). Then, in turn
+// until one makes progress: drop corners where it runs straight on, split it at a crossing, turn it
+// if what is left of it runs the other way, take an ear whose triangle only touches other corners,
+// cut off any convex corner, drop a corner. A split makes one more part (at most one per corner), a
+// turn needs a removal before the next one, and the others remove a corner: the loop always ends.
 
 #include <algorithm>
 #include <cmath>
