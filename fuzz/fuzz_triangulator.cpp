@@ -1,9 +1,11 @@
 // libFuzzer target for the polygon triangulator. The first byte chooses how the rest becomes a
 // ring: small integers (many repeats, straight runs, spikes and crossings), 16-bit integers, raw
 // doubles (NaN, infinities, huge and tiny values), or a star of integer points around the origin
-// with a radius per byte (mostly simple, with many reflex corners and straight runs). Every ring must give whole triangles with indices
-// in range and at most n - 2 of them; integer rings must also keep their orientation in every
-// triangle, and a simple integer ring must be tiled exactly.
+// with a radius per byte (mostly simple, with many reflex corners and straight runs). Every ring
+// must give whole triangles of three different indices in range, at most n - 2 of them; integer
+// rings must also keep their orientation in every triangle, and a simple integer ring must be
+// tiled exactly. Built by hand for now:
+//   clang++ -std=c++17 -fsanitize=fuzzer,address -I. fuzz/fuzz_triangulator.cpp dynatools/PolygonTriangulator.cpp
 
 #include "dynatools/PolygonTriangulator.h"
 
