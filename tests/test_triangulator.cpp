@@ -295,6 +295,40 @@ TEST(PolygonTriangulator, RingCrossingItselfIsCutIntoItsLoops)
     EXPECT_NEAR(static_cast<double>(covered), M_PI * 1040 * 1040, 0.02 * M_PI * 1040 * 1040);
 }
 
+TEST(PolygonTriangulator, TangledRingsStaySafe)
+{
+    // Random points in a small box: repeats, straight runs, spikes and hundreds of crossings, which
+    // take every way out of a part that has no ear left.
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+        std::uniform_int_distribution<int> coordinate(0, round % 2 ? 15 : 1000);
+        Ring ring(static_cast<std::size_t>(3 + round * 10));
+        for (RingPoint& p : ring) p = {double(coordinate(random)), double(coordinate(random))};
+        SCOPED_TRACE(round);
+        ExpectSafe(ring, TriangulatePolygonRing(ring));
+    }
+    // Rings found by fuzzing that leave a part with no ear: one drops straight runs, one is split
+    // at a crossing and then cut at a point it touches, one turns, one has a convex corner cut off.
+    const Ring stuck[] = {
+        {{255, 0}, {-211, -1}, {-1, -1}, {25887, 0}, {0, 0}, {0, 0}, {-211, -1}, {-1, -1}, {25887, 0},
+         {0, 0}, {0, 9984}, {505, -251}, {2, 0}, {-7, -1}, {11452, -250}, {-256, 511}, {10001, -192},
+         {0, 767}, {-7, -2}, {0, -1}, {7, 0}, {-1, 11741}, {-255, 1325}, {0, 4353}, {551, 2814}},
+        {{0, 5}, {5, 15}, {0, 4}, {2, 15}, {15, 15}, {0, 0}, {14, 5}, {7, 7}, {7, 7}, {0, 0}, {0, 3},
+         {7, 7}, {7, 5}, {5, 5}, {15, 15}, {0, 4}, {2, 0}, {15, 0}, {0, 15}},
+        {{0, 15}, {15, 6}, {13, 3}, {7, 0}, {7, 15}, {15, 0}, {9, 15}, {8, 1}, {15, 1}, {8, 15}, {1, 15},
+         {0, 0}, {15, 8}, {15, 6}, {0, 15}, {8, 1}, {15, 5}, {0, 15}, {8, 15}, {7, 8}},
+        {{0, 9}, {14, 0}, {10, 4}, {0, 0}, {6, 6}, {6, 12}, {6, 6}, {6, 4}, {4, 4}, {4, 6}, {6, 6}, {6, 0},
+         {4, 4}, {15, 15}},
+    };
+    for (const Ring& ring : stuck) {
+        for (int turns = 0; turns < 4; ++turns) {
+            const Ring turned = Rotated(ring, turns);
+            ExpectSafe(turned, TriangulatePolygonRing(turned));
+            ExpectSafe(Reversed(turned), TriangulatePolygonRing(Reversed(turned)));
+        }
+    }
+}
+
 TEST(PolygonTriangulator, LongNoisyCurveTilesExactly)
 {
     for (const std::size_t n : {3000u, 20000u}) {
