@@ -4,8 +4,7 @@
 // with a radius per byte (mostly simple, with many reflex corners and straight runs). Every ring
 // must give whole triangles of three different indices in range, at most n - 2 of them; integer
 // rings must also keep their orientation in every triangle, and a simple integer ring must be
-// tiled exactly. Built by hand for now:
-//   clang++ -std=c++17 -fsanitize=fuzzer,address -I. fuzz/fuzz_triangulator.cpp dynatools/PolygonTriangulator.cpp
+// tiled exactly. Built by scripts/fuzz; its seed corpus is fuzz/corpus/fuzz_triangulator/.
 
 #include "dynatools/PolygonTriangulator.h"
 
