@@ -85,7 +85,9 @@ protected:
 
     void SetReplace(bool on)
     {
-        if (Child<QCheckBox>(window, "chk_replace")->isChecked() != on) Click(window, "chk_replace");
+        auto* box = Child<QCheckBox>(window, "chk_replace");
+        // On the indicator: the middle of a wide check box may lie past its text.
+        if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         ASSERT_EQ(Child<QCheckBox>(window, "chk_replace")->isChecked(), on);
     }
 
