@@ -45,7 +45,8 @@ void DynaSkinThroughWindow(benchmark::State& state)
     host.PickMenuItem("Tarvex", "DynaTools");
     QWidget* window = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == "DynaTools") window = w;
+        if (w->isVisible() && w->windowTitle() == "DynaTools")
+            window = w;
     if (!window) {
         state.SkipWithError("no DynaTools window");
         return;
@@ -80,7 +81,8 @@ void OpenVdbCallsAlone(benchmark::State& state)
 {
     const double voxelSize = DynaTools::DensityToVoxelSize(static_cast<int>(state.range(0)));
     std::vector<openvdb::Vec3s> points;
-    for (const mudbox::Vector& p : Sphere().positions) points.emplace_back(p.x, p.y, p.z);
+    for (const mudbox::Vector& p : Sphere().positions)
+        points.emplace_back(p.x, p.y, p.z);
     std::vector<openvdb::Vec4I> quads;
     const std::vector<std::uint32_t>& indices = Sphere().indices;
     for (std::size_t i = 0; i + 3 < indices.size(); i += 4)
@@ -88,8 +90,10 @@ void OpenVdbCallsAlone(benchmark::State& state)
 
     std::size_t resultQuads = 0;
     for (auto _ : state) {
-        const openvdb::math::Transform::Ptr transform = openvdb::math::Transform::createLinearTransform(voxelSize);
-        const openvdb::FloatGrid::Ptr grid = openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, quads, 3.0f);
+        const openvdb::math::Transform::Ptr transform =
+            openvdb::math::Transform::createLinearTransform(voxelSize);
+        const openvdb::FloatGrid::Ptr grid =
+            openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, quads, 3.0f);
         std::vector<openvdb::Vec3s> meshPoints;
         std::vector<openvdb::Vec3I> meshTriangles;
         std::vector<openvdb::Vec4I> meshQuads;
@@ -104,13 +108,16 @@ void HostRebuildOfResult(benchmark::State& state)
 {
     const double voxelSize = DynaTools::DensityToVoxelSize(static_cast<int>(state.range(0)));
     std::vector<openvdb::Vec3s> points;
-    for (const mudbox::Vector& p : Sphere().positions) points.emplace_back(p.x, p.y, p.z);
+    for (const mudbox::Vector& p : Sphere().positions)
+        points.emplace_back(p.x, p.y, p.z);
     std::vector<openvdb::Vec4I> quads;
     const std::vector<std::uint32_t>& indices = Sphere().indices;
     for (std::size_t i = 0; i + 3 < indices.size(); i += 4)
         quads.emplace_back(indices[i], indices[i + 1], indices[i + 2], indices[i + 3]);
-    const openvdb::math::Transform::Ptr transform = openvdb::math::Transform::createLinearTransform(voxelSize);
-    const openvdb::FloatGrid::Ptr grid = openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, quads, 3.0f);
+    const openvdb::math::Transform::Ptr transform =
+        openvdb::math::Transform::createLinearTransform(voxelSize);
+    const openvdb::FloatGrid::Ptr grid =
+        openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, quads, 3.0f);
     std::vector<openvdb::Vec3s> meshPoints;
     std::vector<openvdb::Vec3I> meshTriangles;
     std::vector<openvdb::Vec4I> meshQuads;
@@ -126,7 +133,8 @@ void HostRebuildOfResult(benchmark::State& state)
         for (std::uint32_t i = 0; i < meshPoints.size(); ++i)
             mesh->SetVertexPosition(i, {meshPoints[i].x(), meshPoints[i].y(), meshPoints[i].z()});
         for (std::uint32_t f = 0; f < meshQuads.size(); ++f)
-            for (std::uint32_t c = 0; c < 4; ++c) mesh->SetQuadIndex(f, c, meshQuads[f][3 - c]);
+            for (std::uint32_t c = 0; c < 4; ++c)
+                mesh->SetQuadIndex(f, c, meshQuads[f][3 - c]);
         state.ResumeTiming();
         mesh->RebuildDerived(true, true);
     }
@@ -137,15 +145,17 @@ void HostRebuildOfResult(benchmark::State& state)
 /// Prints as usual and keeps, per benchmark and level, the median real time per iteration of
 /// the repetitions (or the one run's time without repetitions).
 class KeepingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred)
+                continue;
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median) times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            if (single || median)
+                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         }
     }
     std::map<std::string, double> times;
@@ -161,11 +171,20 @@ int main(int argc, char** argv)
     // touches both alike.
     for (int level : {5, 7}) {
         benchmark::RegisterBenchmark("DynaSkinThroughWindow", DynaSkinThroughWindow)
-            ->Arg(level)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+            ->Arg(level)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
         benchmark::RegisterBenchmark("OpenVdbCallsAlone", OpenVdbCallsAlone)
-            ->Arg(level)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+            ->Arg(level)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
         benchmark::RegisterBenchmark("HostRebuildOfResult", HostRebuildOfResult)
-            ->Arg(level)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+            ->Arg(level)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
     }
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
@@ -174,7 +193,8 @@ int main(int argc, char** argv)
         const auto window = reporter.times.find(std::string("DynaSkinThroughWindow/") + level);
         const auto alone = reporter.times.find(std::string("OpenVdbCallsAlone/") + level);
         const auto rebuild = reporter.times.find(std::string("HostRebuildOfResult/") + level);
-        if (window == reporter.times.end() || alone == reporter.times.end() || rebuild == reporter.times.end())
+        if (window == reporter.times.end() || alone == reporter.times.end() ||
+            rebuild == reporter.times.end())
             continue;
         std::printf("density %s: window %.1f ms, OpenVDB alone %.1f ms, ratio %.3f; host rebuild %.1f ms, "
                     "ratio without it %.3f\n",

@@ -18,9 +18,11 @@ void DynaTools::DynaBool(int operation)
 
     // The host may have removed a picked geometry since; such a slot counts as empty.
     mudbox::Geometry* const a = SceneGeometryWithId(objectA);
-    if (objectA != 0 && !a) ClearObjectA();
+    if (objectA != 0 && !a)
+        ClearObjectA();
     mudbox::Geometry* const b = SceneGeometryWithId(objectB);
-    if (objectB != 0 && !b) ClearObjectB();
+    if (objectB != 0 && !b)
+        ClearObjectB();
 
     if (!a || !b) {
         ReportError(QStringLiteral("Please add 2 objects to boolean."));
@@ -39,7 +41,8 @@ void DynaTools::DynaBool(int operation)
     mudbox::Geometry* result = nullptr;
     mudbox::Vector centroid(0.0f, 0.0f, 0.0f);
     const bool combined = RunLevelSetWork(QStringLiteral("DynaBool"), [&] {
-        const openvdb::math::Transform::Ptr transform = openvdb::math::Transform::createLinearTransform(voxelSize);
+        const openvdb::math::Transform::Ptr transform =
+            openvdb::math::Transform::createLinearTransform(voxelSize);
         const openvdb::FloatGrid::Ptr gridA = GeometryToLevelSet(a, *transform);
         const openvdb::FloatGrid::Ptr gridB = GeometryToLevelSet(b, *transform);
         // The result lands in grid A; grid B is left empty.
@@ -51,7 +54,8 @@ void DynaTools::DynaBool(int operation)
             openvdb::tools::csgIntersection(*gridA, *gridB, true, false);
         result = LevelSetToGeometry(*gridA, name, centroid);
     });
-    if (!combined) return;
+    if (!combined)
+        return;
     if (!result) {
         ReportError(QStringLiteral("Your action didn't produce a mesh."));
         return;

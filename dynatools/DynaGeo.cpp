@@ -47,10 +47,13 @@ bool DynaGeo::ToggleApplied()
     return true;
 }
 
-mudbox::Node* DynaGeo::CreateInstances(unsigned int count) { return CreateOperationInstances<DynaGeo>(count); }
+mudbox::Node* DynaGeo::CreateInstances(unsigned int count)
+{
+    return CreateOperationInstances<DynaGeo>(count);
+}
 
-void DynaGeo::Run(mudbox::Geometry* newResult, const mudbox::Vector& newResultPosition, mudbox::Geometry* newSourceA,
-                  mudbox::Geometry* newSourceB, bool replace)
+void DynaGeo::Run(mudbox::Geometry* newResult, const mudbox::Vector& newResultPosition,
+                  mudbox::Geometry* newSourceA, mudbox::Geometry* newSourceB, bool replace)
 {
     if (!newResult) {
         ReportError(QStringLiteral("A target geometry must be provided."));
@@ -76,7 +79,8 @@ void DynaGeo::Commit(mudbox::Geometry* newResult, const mudbox::Vector& newResul
     result = newResult;
     resultPosition = newResultPosition;
     sourceAPosition = RecordedPosition(newSourceA);
-    if (newSourceB) sourceBPosition = RecordedPosition(newSourceB);
+    if (newSourceB)
+        sourceBPosition = RecordedPosition(newSourceB);
     sourceA = newSourceA;
     sourceB = newSourceB;
     replaceSources = replace;
@@ -87,10 +91,12 @@ void DynaGeo::Apply()
 {
     if (replaceSources) {
         SceneDetachGeometry(sourceA);
-        if (sourceB) SceneDetachGeometry(sourceB);
+        if (sourceB)
+            SceneDetachGeometry(sourceB);
     } else {
         Hide(sourceA, true);
-        if (sourceB) Hide(sourceB, true);
+        if (sourceB)
+            Hide(sourceB, true);
     }
     SceneInsertGeometry(result, 0);
     SetTransformPosition(TransformOfGeometry(result), resultPosition);
@@ -109,7 +115,8 @@ void DynaGeo::Revert()
         }
     } else {
         Hide(sourceA, false);
-        if (sourceB) Hide(sourceB, false);
+        if (sourceB)
+            Hide(sourceB, false);
     }
     HostScene()->SetActiveGeometry(sourceA);
 }

@@ -5,7 +5,7 @@
 #include "plugin/Operation.h"
 
 class DynaGeo final : public mudbox::Operation {
-public:
+  public:
     DynaGeo() = default;
     ~DynaGeo() override = default;
 
@@ -42,10 +42,10 @@ public:
     mudbox::Vector sourceAPosition;
     mudbox::Vector sourceBPosition;
 
-private:
+  private:
     /// Stores the inputs and hands the operation to the host; inputs already checked.
-    void Commit(mudbox::Geometry* newResult, const mudbox::Vector& newResultPosition, mudbox::Geometry* newSourceA,
-                mudbox::Geometry* newSourceB, bool replace);
+    void Commit(mudbox::Geometry* newResult, const mudbox::Vector& newResultPosition,
+                mudbox::Geometry* newSourceA, mudbox::Geometry* newSourceB, bool replace);
     /// Takes the sources out (or hides them), puts the result in at resultPosition, active.
     void Apply();
     /// Takes the result out, puts the sources back (or shows them), makes source A active.

@@ -27,11 +27,13 @@ void DynaTools::DynaSkin()
     mudbox::Geometry* result = nullptr;
     mudbox::Vector centroid(0.0f, 0.0f, 0.0f);
     const bool converted = RunLevelSetWork(QStringLiteral("DynaSkin"), [&] {
-        const openvdb::math::Transform::Ptr transform = openvdb::math::Transform::createLinearTransform(voxelSize);
+        const openvdb::math::Transform::Ptr transform =
+            openvdb::math::Transform::createLinearTransform(voxelSize);
         const openvdb::FloatGrid::Ptr grid = GeometryToLevelSet(source, *transform);
         result = LevelSetToGeometry(*grid, name, centroid);
     });
-    if (!converted) return;
+    if (!converted)
+        return;
 
     // A null result (nothing left at this voxel size) is reported by the operation itself.
     DynaGeo operation;

@@ -13,7 +13,8 @@ DynaTools* DynaToolsInstance = nullptr;
 void ShowDynaTools()
 {
     QWidget* const mainWindow = HostInterface()->MainWindow();
-    if (!DynaToolsInstance) DynaToolsInstance = new DynaTools(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint);
+    if (!DynaToolsInstance)
+        DynaToolsInstance = new DynaTools(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint);
     DynaToolsInstance->show();
     DynaToolsInstance->raise();
 }
@@ -88,11 +89,13 @@ void DynaTools::ClearSlot(std::uint32_t& slot, QLabel* label)
 
 mudbox::Geometry* DynaTools::SceneGeometryWithId(std::uint32_t nodeId)
 {
-    if (nodeId == 0) return nullptr;
+    if (nodeId == 0)
+        return nullptr;
     const std::uint32_t total = SceneGeometryTotal();
     for (std::uint32_t i = 0; i < total; ++i) {
         mudbox::Geometry* const g = SceneGeometryAt(i);
-        if (NodeId(g) == nodeId) return g;
+        if (NodeId(g) == nodeId)
+            return g;
     }
     return nullptr;
 }

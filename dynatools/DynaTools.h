@@ -21,7 +21,7 @@ class DynaToolsForm;
 class DynaTools : public QDockWidget {
     Q_OBJECT
 
-public:
+  public:
     /// Builds the window and its form with the form's defaults, connects the buttons and
     /// initializes OpenVDB. The window deletes itself when closed.
     DynaTools(QWidget* parent, Qt::WindowFlags flags);
@@ -68,7 +68,7 @@ public:
     static mudbox::Geometry* LevelSetToGeometry(const openvdb::FloatGrid& grid, QString name,
                                                 mudbox::Vector& centroid);
 
-private:
+  private:
     /// The geometry of a slot if one with that id is still in the scene, else null. Never
     /// dereferences a geometry the host may have destroyed since the pick.
     static mudbox::Geometry* SceneGeometryWithId(std::uint32_t nodeId);

@@ -9,7 +9,8 @@
 
 QString ResultName(const QString& sourceName, bool replaceSources, const QString& suffix)
 {
-    if (replaceSources || sourceName.indexOf(suffix, 0, Qt::CaseSensitive) != -1) return sourceName;
+    if (replaceSources || sourceName.indexOf(suffix, 0, Qt::CaseSensitive) != -1)
+        return sourceName;
     return sourceName + suffix;
 }
 

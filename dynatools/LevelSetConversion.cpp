@@ -9,19 +9,9 @@
 
 double DynaTools::DensityToVoxelSize(int densityLevel)
 {
-    switch (densityLevel) {
-    case 1: return 4.0;
-    case 2: return 3.0;
-    case 3: return 2.0;
-    case 4: return 1.0;
-    case 5: return 0.5;
-    case 6: return 0.3;
-    case 7: return 0.15;
-    case 8: return 0.12;
-    case 9: return 0.1;
-    case 10: return 0.09;
-    default: return 4.0;
-    }
+    // Levels 1 to 10; finer at the top end in uneven steps.
+    constexpr double voxelSizes[] = {4.0, 3.0, 2.0, 1.0, 0.5, 0.3, 0.15, 0.12, 0.1, 0.09};
+    return densityLevel >= 1 && densityLevel <= 10 ? voxelSizes[densityLevel - 1] : voxelSizes[0];
 }
 
 openvdb::FloatGrid::Ptr DynaTools::GeometryToLevelSet(const mudbox::Geometry* geometry,
@@ -45,17 +35,20 @@ openvdb::FloatGrid::Ptr DynaTools::GeometryToLevelSet(const mudbox::Geometry* ge
         std::vector<openvdb::Vec3I> triangles;
         triangles.reserve(faceTotal);
         for (std::uint32_t i = 0; i < faceTotal; ++i)
-            triangles.emplace_back(mesh->TriangleIndex(i, 0), mesh->TriangleIndex(i, 1), mesh->TriangleIndex(i, 2));
+            triangles.emplace_back(mesh->TriangleIndex(i, 0), mesh->TriangleIndex(i, 1),
+                                   mesh->TriangleIndex(i, 2));
         return openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(transform, points, triangles, halfWidth);
     }
     std::vector<openvdb::Vec4I> quads;
     quads.reserve(faceTotal);
     for (std::uint32_t i = 0; i < faceTotal; ++i)
-        quads.emplace_back(mesh->QuadIndex(i, 0), mesh->QuadIndex(i, 1), mesh->QuadIndex(i, 2), mesh->QuadIndex(i, 3));
+        quads.emplace_back(mesh->QuadIndex(i, 0), mesh->QuadIndex(i, 1), mesh->QuadIndex(i, 2),
+                           mesh->QuadIndex(i, 3));
     return openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(transform, points, quads, halfWidth);
 }
 
-mudbox::Geometry* DynaTools::LevelSetToGeometry(const openvdb::FloatGrid& grid, QString name, mudbox::Vector& centroid)
+mudbox::Geometry* DynaTools::LevelSetToGeometry(const openvdb::FloatGrid& grid, QString name,
+                                                mudbox::Vector& centroid)
 {
     auto* const geometry = dynamic_cast<mudbox::Geometry*>(mudbox::Geometry::CreateInstances(1));
     geometry->SetName(name);
@@ -64,7 +57,8 @@ mudbox::Geometry* DynaTools::LevelSetToGeometry(const openvdb::FloatGrid& grid, 
     std::vector<openvdb::Vec3I> triangles; // uniform meshing of a level set yields none worth keeping
     std::vector<openvdb::Vec4I> quads;
     openvdb::tools::volumeToMesh(grid, points, triangles, quads, 0.0, 0.0, true);
-    if (points.size() < 3) return nullptr;
+    if (points.size() < 3)
+        return nullptr;
 
     mudbox::Mesh* const mesh = HostScene()->CreateMesh(1);
     const auto pointTotal = static_cast<std::uint32_t>(points.size());
@@ -83,7 +77,8 @@ mudbox::Geometry* DynaTools::LevelSetToGeometry(const openvdb::FloatGrid& grid, 
 
     for (std::uint32_t i = 0; i < pointTotal; ++i) {
         const openvdb::Vec3s& p = points[i];
-        mesh->SetVertexPosition(i, mudbox::Vector(p.x() - centroid.x, p.y() - centroid.y, p.z() - centroid.z));
+        mesh->SetVertexPosition(i,
+                                mudbox::Vector(p.x() - centroid.x, p.y() - centroid.y, p.z() - centroid.z));
     }
     // The mesher winds its quads opposite to the host's outward order.
     for (std::uint32_t i = 0; i < quadTotal; ++i) {

@@ -64,7 +64,7 @@ mudbox::Vector LocalMean(const mudbox::Geometry* g)
 float Gap(const mudbox::Vector& a, const mudbox::Vector& b) { return (a - b).Length(); }
 
 class DynaToolsActions : public HostTest {
-protected:
+  protected:
     void SetUp() override
     {
         HostTest::SetUp();
@@ -87,7 +87,8 @@ protected:
     {
         auto* box = Child<QCheckBox>(window, "chk_replace");
         // On the indicator: the middle of a wide check box may lie past its text.
-        if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        if (box->isChecked() != on)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         ASSERT_EQ(Child<QCheckBox>(window, "chk_replace")->isChecked(), on);
     }
 
@@ -111,7 +112,8 @@ protected:
         std::vector<mudbox::Geometry*> added;
         for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i) {
             mudbox::Geometry* g = scene()->GeometryAt(i);
-            if (std::find(before.begin(), before.end(), g) == before.end()) added.push_back(g);
+            if (std::find(before.begin(), before.end(), g) == before.end())
+                added.push_back(g);
         }
         return added;
     }
@@ -148,7 +150,8 @@ struct SkinCase {
 /// Moves every vertex of a mesh, so that its centroid is not its transformation's position.
 minihost::MeshData Shifted(minihost::MeshData data, const mudbox::Vector& by)
 {
-    for (mudbox::Vector& p : data.positions) p += by;
+    for (mudbox::Vector& p : data.positions)
+        p += by;
     return data;
 }
 
@@ -255,8 +258,10 @@ TEST_F(DynaToolsActions, DynaSkinFailuresShowOneMessageAndChangeNothing)
     };
     const FailCase cases[] = {
         // Selected but not active: DynaSkin reads only the active object.
-        {"no active object", minihost::MakeSphere(10.0f, 8, true), false, "Please select 1 object to DynaSkin."},
-        {"open sheet", minihost::MakeGrid(10.0f, 10.0f, 4, 4, true), true, "Geometry must be closed to process."},
+        {"no active object", minihost::MakeSphere(10.0f, 8, true), false,
+         "Please select 1 object to DynaSkin."},
+        {"open sheet", minihost::MakeGrid(10.0f, 10.0f, 4, 4, true), true,
+         "Geometry must be closed to process."},
         // Far smaller than one voxel at density 1 and between voxel centres (it is placed at
         // (2, 2, 2) below): the level set holds no surface.
         {"speck", minihost::MakeSphere(0.2f, 4, true), true, "A target geometry must be provided."},
@@ -282,7 +287,7 @@ TEST_F(DynaToolsActions, DynaSkinFailuresShowOneMessageAndChangeNothing)
 // ---------------------------------------------------------------- DynaBool
 
 class DynaBoolTest : public DynaToolsActions {
-protected:
+  protected:
     /// Two spheres of radius 10 whose centres are 10 apart on x.
     void AddOverlappingSpheres()
     {
@@ -443,7 +448,8 @@ TEST_F(DynaBoolTest, ChecksRunInOrderAndEachFailureChangesNothing)
 
     // The same geometry in both slots is caught before the closed test, even once it is open.
     PickB(a);
-    auto* sheet = static_cast<mudbox::SubdivisionLevel*>(minihost::BuildMesh(minihost::MakeGrid(4, 4, 2, 2, true)));
+    auto* sheet =
+        static_cast<mudbox::SubdivisionLevel*>(minihost::BuildMesh(minihost::MakeGrid(4, 4, 2, 2, true)));
     a->AttachLevel(sheet, 1);
     a->MakeLevelCurrent(sheet);
     Click(window, "btn_bool_union");

@@ -12,7 +12,7 @@
 namespace {
 
 class LevelSetConversion : public HostTest {
-protected:
+  protected:
     void SetUp() override
     {
         HostTest::SetUp();
@@ -27,10 +27,11 @@ protected:
 
 TEST_F(LevelSetConversion, DensityLevelsMapToTheirVoxelSizesAndAnythingElseToTheCoarsest)
 {
-    const std::pair<int, double> table[] = {{1, 4.0},  {2, 3.0},   {3, 2.0},  {4, 1.0},  {5, 0.5},
-                                            {6, 0.3},  {7, 0.15},  {8, 0.12}, {9, 0.1},  {10, 0.09},
-                                            {0, 4.0},  {11, 4.0},  {-3, 4.0}};
-    for (const auto& [level, size] : table) EXPECT_EQ(DynaTools::DensityToVoxelSize(level), size) << level;
+    const std::pair<int, double> table[] = {{1, 4.0}, {2, 3.0},  {3, 2.0},  {4, 1.0}, {5, 0.5},
+                                            {6, 0.3}, {7, 0.15}, {8, 0.12}, {9, 0.1}, {10, 0.09},
+                                            {0, 4.0}, {11, 4.0}, {-3, 4.0}};
+    for (const auto& [level, size] : table)
+        EXPECT_EQ(DynaTools::DensityToVoxelSize(level), size) << level;
 }
 
 TEST_F(LevelSetConversion, TriangleAndQuadSourcesOfOneShapeGiveTheSameLevelSet)
@@ -92,7 +93,8 @@ TEST_F(LevelSetConversion, MeshingStoresPointsAroundTheirCentroidAndReversesEach
                                          points[i].z() - centroid.z));
     }
     for (std::uint32_t f = 0; f < quads.size(); ++f)
-        for (std::uint32_t c = 0; c < 4; ++c) ASSERT_EQ(mesh->QuadIndex(f, c), quads[f][3 - c]);
+        for (std::uint32_t c = 0; c < 4; ++c)
+            ASSERT_EQ(mesh->QuadIndex(f, c), quads[f][3 - c]);
 
     // Placed at its centroid, the reversed faces wind outward.
     result->Transform()->SetPosition(centroid);

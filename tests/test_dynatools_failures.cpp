@@ -22,7 +22,7 @@ std::atomic<std::size_t> g_largestAllowed{0}; // 0: no limit
 
 /// Limits allocations for as long as it lives.
 class AllocationLimit {
-public:
+  public:
     explicit AllocationLimit(std::size_t bytes) { g_largestAllowed = bytes; }
     ~AllocationLimit() { g_largestAllowed = 0; }
     AllocationLimit(const AllocationLimit&) = delete;
@@ -34,8 +34,10 @@ public:
 void* operator new(std::size_t bytes)
 {
     const std::size_t limit = g_largestAllowed.load();
-    if (limit != 0 && bytes > limit) throw std::bad_alloc();
-    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+    if (limit != 0 && bytes > limit)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(bytes ? bytes : 1))
+        return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -46,7 +48,7 @@ namespace {
 constexpr std::size_t kOneMegabyte = 1 << 20;
 
 class DynaToolsFailures : public HostTest {
-protected:
+  protected:
     void SetUp() override
     {
         HostTest::SetUp();
@@ -64,7 +66,8 @@ protected:
     std::vector<mudbox::Geometry*> SceneObjects()
     {
         std::vector<mudbox::Geometry*> objects;
-        for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i) objects.push_back(scene()->GeometryAt(i));
+        for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i)
+            objects.push_back(scene()->GeometryAt(i));
         return objects;
     }
 

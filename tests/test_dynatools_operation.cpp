@@ -11,7 +11,7 @@
 namespace {
 
 class DynaGeoTest : public HostTest {
-protected:
+  protected:
     void SetUp() override
     {
         HostTest::SetUp();
@@ -34,7 +34,8 @@ protected:
     {
         auto* g = static_cast<mudbox::Geometry*>(mudbox::Geometry::CreateInstances(1));
         g->SetName(name);
-        auto* level = static_cast<mudbox::SubdivisionLevel*>(minihost::BuildMesh(minihost::MakeBox({1, 1, 1}, true)));
+        auto* level =
+            static_cast<mudbox::SubdivisionLevel*>(minihost::BuildMesh(minihost::MakeBox({1, 1, 1}, true)));
         g->AttachLevel(level, 0);
         g->MakeLevelCurrent(level);
         return g;

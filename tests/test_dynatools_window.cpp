@@ -20,7 +20,7 @@
 namespace {
 
 class DynaToolsWindow : public HostTest {
-protected:
+  protected:
     QWidget* Open()
     {
         PickMenu("DynaTools");
@@ -31,7 +31,8 @@ protected:
     {
         int n = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowTitle() == "DynaTools" && qobject_cast<QDockWidget*>(w)) ++n;
+            if (w->windowTitle() == "DynaTools" && qobject_cast<QDockWidget*>(w))
+                ++n;
         return n;
     }
 
@@ -136,7 +137,8 @@ TEST_F(DynaToolsWindow, FormHoldsItsWidgetsInOrderWithTheirTextsAndRanges)
 
     EXPECT_EQ(ItemNames(Child<QVBoxLayout>(w, "vlay_scroll_contents")),
               QStringList({"grp_settings", "grp_dynaskin", "grp_dynacut", "grp_dynabool", "spacer 20x0"}));
-    EXPECT_EQ(ItemNames(Child<QVBoxLayout>(w, "vlay_grp_settings")), QStringList({"hlay_density", "chk_replace"}));
+    EXPECT_EQ(ItemNames(Child<QVBoxLayout>(w, "vlay_grp_settings")),
+              QStringList({"hlay_density", "chk_replace"}));
     EXPECT_EQ(ItemNames(Child<QHBoxLayout>(w, "hlay_density")),
               QStringList({"lbl_density", "spin_density", "spacer 0x20"}));
     EXPECT_EQ(ItemNames(Child<QVBoxLayout>(w, "vlay_grp_dynaskin")), QStringList({"btn_dynaskin"}));
@@ -149,8 +151,9 @@ TEST_F(DynaToolsWindow, FormHoldsItsWidgetsInOrderWithTheirTextsAndRanges)
                            "btn_bool_difference", "btn_bool_intersection"}));
     for (const char* slot : {"A", "B"}) {
         auto* row = Child<QHBoxLayout>(w, QString("hlay_obj_%1").arg(slot));
-        EXPECT_EQ(ItemNames(row), QStringList({QString("btn_add_obj_%1").arg(slot), QString("btn_clear_obj_%1").arg(slot),
-                                               "spacer 5x20", QString("lbl_obj_%1_name").arg(slot)}));
+        EXPECT_EQ(ItemNames(row),
+                  QStringList({QString("btn_add_obj_%1").arg(slot), QString("btn_clear_obj_%1").arg(slot),
+                               "spacer 5x20", QString("lbl_obj_%1_name").arg(slot)}));
         EXPECT_EQ(row->spacing(), 0);
         EXPECT_EQ(row->itemAt(2)->spacerItem()->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
         for (const char* kind : {"add", "clear"}) {
@@ -171,10 +174,14 @@ TEST_F(DynaToolsWindow, FormHoldsItsWidgetsInOrderWithTheirTextsAndRanges)
                            {"grp_dynaskin", "DynaSkin (active object)"},
                            {"grp_dynacut", "DynaCut (active object)"},
                            {"grp_dynabool", "DynaBool"}};
-    for (const Text& g : groups) EXPECT_EQ(Child<QGroupBox>(w, g.name)->title(), g.text);
-    const Text labels[] = {{"lbl_density", "Density Level:"}, {"lbl_dynacut_mirror", "Mirror:"},
-                           {"lbl_obj_A_header", "Object A"},  {"lbl_obj_B", "Object B"}};
-    for (const Text& l : labels) EXPECT_EQ(Child<QLabel>(w, l.name)->text(), l.text);
+    for (const Text& g : groups)
+        EXPECT_EQ(Child<QGroupBox>(w, g.name)->title(), g.text);
+    const Text labels[] = {{"lbl_density", "Density Level:"},
+                           {"lbl_dynacut_mirror", "Mirror:"},
+                           {"lbl_obj_A_header", "Object A"},
+                           {"lbl_obj_B", "Object B"}};
+    for (const Text& l : labels)
+        EXPECT_EQ(Child<QLabel>(w, l.name)->text(), l.text);
     const Text buttons[] = {{"chk_replace", "Replace Source Objects"},
                             {"btn_dynaskin", "DynaSkin"},
                             {"chk_dynacut_split", "Split Only"},
@@ -186,11 +193,13 @@ TEST_F(DynaToolsWindow, FormHoldsItsWidgetsInOrderWithTheirTextsAndRanges)
                             {"btn_bool_union", "Union"},
                             {"btn_bool_difference", "Difference"},
                             {"btn_bool_intersection", "Intersection"}};
-    for (const Text& b : buttons) EXPECT_EQ(Child<QAbstractButton>(w, b.name)->text(), b.text);
+    for (const Text& b : buttons)
+        EXPECT_EQ(Child<QAbstractButton>(w, b.name)->text(), b.text);
 
     auto* mirror = Child<QComboBox>(w, "cbo_dynacut_mirror");
     QStringList items;
-    for (int i = 0; i < mirror->count(); ++i) items << mirror->itemText(i);
+    for (int i = 0; i < mirror->count(); ++i)
+        items << mirror->itemText(i);
     EXPECT_EQ(items, QStringList({"None", "X", "Y", "XY"}));
 
     auto* density = Child<QSpinBox>(w, "spin_density");
