@@ -16,18 +16,22 @@ QString ResultName(const QString& sourceName, bool replaceSources, const QString
 
 bool RunLevelSetWork(const QString& actionName, const std::function<void()>& work)
 {
+    const auto reportMemory = [&] {
+        ReportError(
+            QStringLiteral("Not enough memory to %1 at this density level; try a lower density level.")
+                .arg(actionName));
+    };
     try {
         work();
         return true;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-        // A container asked for more elements than it can hold: memory by another name.
     } catch (const openvdb::Exception&) {
         ReportError(QStringLiteral("The volume library could not %1 this object; try a lower density level.")
                         .arg(actionName));
-        return false;
+    } catch (const std::bad_alloc&) {
+        reportMemory();
+    } catch (const std::length_error&) {
+        // A container asked for more elements than it can hold: memory by another name.
+        reportMemory();
     }
-    ReportError(QStringLiteral("Not enough memory to %1 at this density level; try a lower density level.")
-                    .arg(actionName));
     return false;
 }
