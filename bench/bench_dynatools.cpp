@@ -189,6 +189,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
     for (const char* level : {"5", "7"}) {
         const auto window = reporter.times.find(std::string("DynaSkinThroughWindow/") + level);
         const auto alone = reporter.times.find(std::string("OpenVdbCallsAlone/") + level);
