@@ -1,5 +1,6 @@
 #include "plugin/Registration.h"
 
+#include "dynatools/DynaGeo.h"
 #include "objectalign/AlignedGeo.h"
 #include "plugin/AddGeometryOperation.h"
 #include "plugin/ShowFunctions.h"
@@ -9,7 +10,7 @@
 mudbox::ClassDesc AlignedGeoClassDesc(mudbox::Operation::StaticClass(), mudbox::Operation::StaticClass(),
                                       "AlignedGeo", "AlignedGeo", &AlignedGeo::CreateInstances, 0, 0);
 mudbox::ClassDesc DynaGeoClassDesc(mudbox::Operation::StaticClass(), mudbox::Operation::StaticClass(),
-                                   "DynaGeo", "DynaGeo", nullptr, 0, 0);
+                                   "DynaGeo", "DynaGeo", &DynaGeo::CreateInstances, 0, 0);
 mudbox::ClassDesc ExtractedGeoClassDesc(mudbox::Operation::StaticClass(), mudbox::Operation::StaticClass(),
                                         "ExtractedGeo", "ExtractedGeo", &ExtractedGeo::CreateInstances, 0, 0);
 mudbox::Plugin PluginRegistration("Tarvex", "Tarvex modelling tools for sculptors", "Tarvex developers",

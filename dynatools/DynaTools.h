@@ -1,0 +1,86 @@
+#pragma once
+// The DynaTools window: shared volume settings, DynaSkin, DynaCut and DynaBool with its two
+// object slots. The level-set conversions live in this class too (LevelSetConversion.cpp) but
+// touch no member, so they run without a window.
+
+#include "dynatools/LevelSetGrid.h"
+
+#include "host/HostInterface.h"
+
+#include <QDockWidget>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QLabel;
+namespace Ui {
+class DynaToolsForm;
+}
+
+class DynaTools : public QDockWidget {
+    Q_OBJECT
+
+  public:
+    /// Builds the window and its form with the form's defaults, connects the buttons and
+    /// initializes OpenVDB. The window deletes itself when closed.
+    DynaTools(QWidget* parent, Qt::WindowFlags flags);
+    /// Forgets both slots and clears the single-instance pointer.
+    ~DynaTools() override;
+
+    /// Fills slot A with the one selected geometry. Reports "Please select 1 object." unless
+    /// exactly one geometry is selected, and "Geometry must be closed to process." for an open
+    /// one; the slot is unchanged then.
+    void PickObjectA();
+    /// As PickObjectA for slot B.
+    void PickObjectB();
+    /// Empties slot A: label "Add an object", disabled. Never fails.
+    void ClearObjectA();
+    /// Empties slot B.
+    void ClearObjectB();
+
+    /// Rebuilds the active geometry as a closed quad mesh at the chosen density: one undoable
+    /// operation, or one error box and no change.
+    void DynaSkin();
+    /// Cuts the active geometry with the view curve.
+    void DynaCut();
+    /// Combines slot A and slot B: 0 union, 1 difference (A minus B), any other value
+    /// intersection. One undoable operation that empties both slots, or one error box with the
+    /// scene and the slots unchanged (except that a slot whose geometry has left the scene is
+    /// emptied).
+    void DynaBool(int operation);
+
+    /// Voxel edge length for a density level 1 to 10; any other level gives that of level 1.
+    static double DensityToVoxelSize(int densityLevel);
+
+    /// The narrow-band signed distance level set (3 voxels each side) of the geometry's current
+    /// level in world space, on the given transform's lattice. Never null; an empty mesh gives
+    /// an empty grid. Reads only. Throws what OpenVDB throws (openvdb::Exception,
+    /// std::bad_alloc).
+    static openvdb::FloatGrid::Ptr GeometryToLevelSet(const mudbox::Geometry* geometry,
+                                                      const openvdb::math::Transform& transform);
+
+    /// Meshes the zero level of grid into quads and returns a new named geometry outside the
+    /// scene whose vertices are stored relative to their centroid, which is written to centroid.
+    /// Returns null, leaving centroid alone, when the mesher gives fewer than three points; the
+    /// named geometry made first then stays unused outside the scene. Throws what OpenVDB or the
+    /// host's allocation throws.
+    static mudbox::Geometry* LevelSetToGeometry(const openvdb::FloatGrid& grid, QString name,
+                                                mudbox::Vector& centroid);
+
+  private:
+    /// The geometry of a slot if one with that id is still in the scene, else null. Never
+    /// dereferences a geometry the host may have destroyed since the pick.
+    static mudbox::Geometry* SceneGeometryWithId(std::uint32_t nodeId);
+    /// Picks the one selected closed geometry into a slot; returns false after reporting.
+    bool PickInto(std::uint32_t& slot, QLabel* label);
+    static void ClearSlot(std::uint32_t& slot, QLabel* label);
+
+    std::unique_ptr<Ui::DynaToolsForm> form;
+    /// Node ids of the geometries in the slots; 0 (no node has it) while a slot is empty.
+    std::uint32_t objectA = 0;
+    std::uint32_t objectB = 0;
+};
+
+/// The live DynaTools window, or null.
+extern DynaTools* DynaToolsInstance;

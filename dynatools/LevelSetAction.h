@@ -1,0 +1,17 @@
+#pragma once
+// What the DynaTools actions share around their level-set work: the result's name and the
+// turning of a library failure into one error box.
+
+#include <QString>
+
+#include <functional>
+
+/// The name of an action's result: sourceName, with suffix appended when replaceSources is off
+/// and sourceName does not already contain suffix (case-sensitive).
+QString ResultName(const QString& sourceName, bool replaceSources, const QString& suffix);
+
+/// Runs work, the library part of a DynaTools action (conversions and combining, which change
+/// nothing in the scene). Returns true when work finished. When OpenVDB throws or memory runs
+/// out inside it, shows one error box naming actionName and returns false; whatever work made
+/// outside the scene stays there unused. Other exceptions pass through.
+bool RunLevelSetWork(const QString& actionName, const std::function<void()>& work);
