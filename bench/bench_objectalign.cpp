@@ -105,13 +105,3 @@ BENCHMARK(BM_UndoRedo)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicro
 BENCHMARK(BM_SnapUndoRedo)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    auto app = StartHeadlessApplication(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    minihost::Host::Instance().Shutdown();
-    return 0;
-}

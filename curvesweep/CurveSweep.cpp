@@ -1,4 +1,5 @@
 #include "curvesweep/CurveSweep.h"
+#include "plugin/ToolWindow.h"
 
 #include "plugin/ShowFunctions.h"
 #include "ui_CurveSweepForm.h"
@@ -11,24 +12,13 @@ CurveSweep* CurveSweepInstance = nullptr;
 
 void ShowCurveSweep()
 {
-    QWidget* parent = HostInterface()->MainWindow();
-    if (!CurveSweepInstance)
-        CurveSweepInstance = new CurveSweep(parent, Qt::Window | Qt::WindowStaysOnTopHint);
-    CurveSweepInstance->show();
-    CurveSweepInstance->raise();
+    ShowToolWindow(CurveSweepInstance);
 }
 
 CurveSweep::CurveSweep(QWidget* parent, Qt::WindowFlags flags)
     : QDockWidget(parent, flags), form(std::make_unique<CurveSweepForm>())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFloating(true);
-    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-    auto* contents = new QWidget(this);
-    form->setupUi(contents);
-    setWidget(contents);
-    setWindowTitle(contents->windowTitle());
-    resize(contents->size());
+    SetUpToolWindow(this, *form);
 
     connect(form->btn_sweep, &QAbstractButton::clicked, this, &CurveSweep::OnSweepCurve);
     connect(form->spin_sides, &QAbstractSpinBox::editingFinished, this, &CurveSweep::OnSidesEditingFinished);

@@ -1,4 +1,5 @@
 #include "meshextract/MeshExtract.h"
+#include "plugin/ToolWindow.h"
 
 #include "plugin/AddGeometryOperation.h"
 #include "plugin/ShowFunctions.h"
@@ -10,26 +11,13 @@ MeshExtract* MeshExtractInstance = nullptr;
 
 void ShowMeshExtract()
 {
-    QWidget* mainWindow = HostInterface()->MainWindow();
-    if (!MeshExtractInstance)
-        MeshExtractInstance = new MeshExtract(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint); // Qt parent owns it
-    MeshExtractInstance->show();
-    MeshExtractInstance->raise();
+    ShowToolWindow(MeshExtractInstance);
 }
 
 MeshExtract::MeshExtract(QWidget* parent, Qt::WindowFlags flags) : QDockWidget(parent, flags)
 {
     form = new Ui::MeshExtractForm; // deleted by the destructor
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFloating(true);
-    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-
-    auto* content = new QWidget(this); // owned by this window
-    form->setupUi(content);
-    setWidget(content);
-
-    setWindowTitle(content->windowTitle());
-    resize(content->size());
+    SetUpToolWindow(this, *form);
 
     connect(form->btn_extract, &QAbstractButton::clicked, this, &MeshExtract::Extract);
 }

@@ -103,15 +103,7 @@ void AlignedGeo::Restore()
 
 bool AlignedGeo::ToggleApplied()
 {
-    if (state == Initial || state == Undone) {
-        Apply();
-        state = Applied;
-    } else if (state == Applied) {
-        Restore();
-        state = Undone;
-    }
-    RedrawAndRefresh();
-    return true;
+    return ToggleOperation(state, [this] { Apply(); }, [this] { Restore(); });
 }
 
 bool AlignedGeo::StreamFields(HostStream* stream)

@@ -1,4 +1,5 @@
 #include "objectalign/ObjectAlign.h"
+#include "plugin/ToolWindow.h"
 
 #include "objectalign/AlignedGeo.h"
 #include "plugin/Operation.h"
@@ -46,25 +47,13 @@ bool CollectObjectsToMove(BlockArray<std::uint32_t>& ids)
 
 void ShowObjectAlign()
 {
-    QWidget* mainWindow = HostInterface()->MainWindow();
-    if (!ObjectAlignInstance) // deletes itself when closed
-        ObjectAlignInstance = new ObjectAlign(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint);
-    ObjectAlignInstance->show();
-    ObjectAlignInstance->raise();
+    ShowToolWindow(ObjectAlignInstance);
 }
 
 ObjectAlign::ObjectAlign(QWidget* parent, Qt::WindowFlags flags)
     : QDockWidget(parent, flags), form(std::make_unique<Ui::ObjectAlignForm>())
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFloating(true);
-    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-
-    auto* content = new QWidget(this); // owned by this window
-    form->setupUi(content);
-    setWidget(content);
-    setWindowTitle(content->windowTitle());
-    resize(content->size());
+    SetUpToolWindow(this, *form);
 
     connect(form->btn_add_align_target, &QAbstractButton::clicked, this, &ObjectAlign::AddTarget);
     connect(form->btn_clear_align_target, &QAbstractButton::clicked, this, &ObjectAlign::ClearTarget);

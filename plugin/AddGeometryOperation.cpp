@@ -12,15 +12,7 @@ bool AddGeometryOperation::StreamFields(HostStream* stream)
 
 bool AddGeometryOperation::ToggleApplied()
 {
-    if (state == Initial || state == Undone) {
-        Apply();
-        state = Applied;
-    } else if (state == Applied) {
-        Revert();
-        state = Undone;
-    }
-    RedrawAndRefresh();
-    return true;
+    return ToggleOperation(state, [this] { Apply(); }, [this] { Revert(); });
 }
 
 void AddGeometryOperation::Run(mudbox::Geometry* geometry)

@@ -22,6 +22,23 @@ bool StreamField(HostStream* stream, T& field)
 /// Redraws the view and refreshes the interface: the end of every ToggleApplied.
 void RedrawAndRefresh();
 
+/// The toggle every operation's ToggleApplied runs: from Initial or Undone apply and become
+/// Applied, from Applied revert and become Undone, any other state neither; then redraw and
+/// refresh. Returns true.
+template <typename ApplyStep, typename RevertStep>
+bool ToggleOperation(std::int32_t& state, ApplyStep apply, RevertStep revert)
+{
+    if (state == Initial || state == Undone) {
+        apply();
+        state = Applied;
+    } else if (state == Applied) {
+        revert();
+        state = Undone;
+    }
+    RedrawAndRefresh();
+    return true;
+}
+
 /// The creator every operation class hands to the host: one initialized object for a count
 /// below 2, otherwise an array of count objects, each initialized in order; returns the first.
 template <typename T>
