@@ -375,14 +375,14 @@ protected:
 TEST_F(RandomSequences, UndoAllRestoresTheInitialScene)
 {
     const std::uint32_t first = EnvNumber("TARVEX_SOAK_SEED", 1000);
-    const std::uint32_t count = EnvNumber("TARVEX_SOAK_SEQUENCES", 40);
+    const std::uint32_t count = EnvNumber("TARVEX_SOAK_SEQUENCES", 200);
     for (std::uint32_t seed = first; seed < first + count && !HasFailure(); ++seed) RunSequence(seed, false, 60);
 }
 
 TEST_F(RandomSequences, RemovalsBehindThePluginsBackNeverCrash)
 {
     const std::uint32_t first = EnvNumber("TARVEX_SOAK_SEED", 5000);
-    const std::uint32_t count = EnvNumber("TARVEX_SOAK_SEQUENCES", 20);
+    const std::uint32_t count = EnvNumber("TARVEX_SOAK_SEQUENCES", 100);
     for (std::uint32_t seed = first; seed < first + count && !HasFailure(); ++seed) RunSequence(seed, true, 60);
 }
 
