@@ -115,7 +115,8 @@ TriangleSoup SoupOf(const mudbox::Mesh* mesh)
         soup.points.emplace_back(p.x, p.y, p.z);
     }
     for (std::uint32_t f = 0; f < mesh->FaceCount(); ++f)
-        soup.triangles.emplace_back(mesh->TriangleIndex(f, 0), mesh->TriangleIndex(f, 1), mesh->TriangleIndex(f, 2));
+        soup.triangles.emplace_back(mesh->TriangleIndex(f, 0), mesh->TriangleIndex(f, 1),
+                                    mesh->TriangleIndex(f, 2));
     return soup;
 }
 
@@ -255,10 +256,13 @@ int main(int argc, char** argv)
     auto app = StartHeadlessApplication(argc, argv);
     openvdb::initialize();
     // The measurements run back to back, so a change in the machine's load touches them alike.
-    for (const auto& [name, function] :
-         {std::pair{"DynaCutThroughWindow", &DynaCutThroughWindow}, {"OpenVdbCallsAlone", &OpenVdbCallsAlone},
-          {"HostRebuildOfResult", &HostRebuildOfResult}})
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    for (const auto& [name, function] : {std::pair{"DynaCutThroughWindow", &DynaCutThroughWindow},
+                                         {"OpenVdbCallsAlone", &OpenVdbCallsAlone},
+                                         {"HostRebuildOfResult", &HostRebuildOfResult}})
+        benchmark::RegisterBenchmark(name, function)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
     benchmark::Initialize(&argc, argv);
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -267,10 +271,11 @@ int main(int argc, char** argv)
     const auto alone = reporter.times.find("OpenVdbCallsAlone");
     const auto rebuild = reporter.times.find("HostRebuildOfResult");
     if (window != reporter.times.end() && alone != reporter.times.end() && rebuild != reporter.times.end())
-        std::printf("density %d, XY: window %.1f ms, OpenVDB alone %.1f ms, ratio %.3f; host rebuild %.1f ms, "
-                    "ratio without it %.3f\n",
-                    kDensity, window->second, alone->second, window->second / alone->second, rebuild->second,
-                    (window->second - rebuild->second) / alone->second);
+        std::printf(
+            "density %d, XY: window %.1f ms, OpenVDB alone %.1f ms, ratio %.3f; host rebuild %.1f ms, "
+            "ratio without it %.3f\n",
+            kDensity, window->second, alone->second, window->second / alone->second, rebuild->second,
+            (window->second - rebuild->second) / alone->second);
     benchmark::Shutdown();
     minihost::Host::Instance().Shutdown();
     return 0;

@@ -73,7 +73,8 @@ mudbox::Mesh* DynaTools::BuildCurveCutterMesh(QList<mudbox::Vector> points, mudb
     for (const float depth : {aheadDepth, behindDepth})
         for (std::uint32_t i = 0; i < n; ++i) {
             const mudbox::Vector& p = polygon.points[i];
-            vertices.push_back(UnprojectFromView(camera, mudbox::Vector(p.x / ViewAspect(camera), p.y, depth)));
+            vertices.push_back(
+                UnprojectFromView(camera, mudbox::Vector(p.x / ViewAspect(camera), p.y, depth)));
         }
 
     std::vector<FaceIndices> faces;
@@ -121,7 +122,7 @@ mudbox::Mesh* DynaTools::MirrorCutterMesh(const mudbox::Mesh* cutter, const View
     std::vector<FaceIndices> faces;
     faces.reserve(faceTotal);
     for (std::uint32_t f = 0; f < faceTotal; ++f)
-        faces.push_back(Triangle(cutter->TriangleIndex(f, 0), cutter->TriangleIndex(f, 1),
-                                 cutter->TriangleIndex(f, 2)));
+        faces.push_back(
+            Triangle(cutter->TriangleIndex(f, 0), cutter->TriangleIndex(f, 1), cutter->TriangleIndex(f, 2)));
     return NewTriangleMesh(vertices, faces);
 }

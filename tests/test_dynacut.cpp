@@ -33,14 +33,15 @@ struct ObjectRecord {
 
     bool operator==(const ObjectRecord& o) const
     {
-        return geometry == o.geometry && level == o.level && vertices == o.vertices && position == o.position &&
-               shown == o.shown && secondary == o.secondary && name == o.name;
+        return geometry == o.geometry && level == o.level && vertices == o.vertices &&
+               position == o.position && shown == o.shown && secondary == o.secondary && name == o.name;
     }
 };
 
 ObjectRecord Record(const mudbox::Geometry* g)
 {
-    ObjectRecord r{g, g->CurrentLevel(), {}, g->Transform()->Position(), g->Shown(), g->Secondary(), g->Name()};
+    ObjectRecord r{g,          g->CurrentLevel(), {},       g->Transform()->Position(),
+                   g->Shown(), g->Secondary(),    g->Name()};
     for (std::uint32_t i = 0; i < r.level->VertexCount(); ++i)
         r.vertices.push_back(r.level->VertexPosition(i));
     return r;
@@ -202,6 +203,31 @@ TEST_F(DynaCutTest, CutRemovesThePrismShareFromABoxInViewsAlongEachAxis)
     EXPECT_EQ(faceCounts[2], faceCounts[3]);
 }
 
+TEST_F(DynaCutTest, ALassoDrawnPastItsStartCutsItsDisc)
+{
+    // A hand-drawn closed curve often runs on past where it began, so the ring crosses itself
+    // near its start; the prism must still be a closed shell round the disc.
+    constexpr double kPi = 3.14159265358979323846;
+    const mudbox::Vector position(1, 2, -1);
+    AddBox("Box", position);
+    constexpr float radius = 5.0f;
+    constexpr int points = 96;
+    std::vector<mudbox::Vector> lasso;
+    for (int i = 0; i < points; ++i) {
+        const double a = (2.0 * kPi + 0.5) * i / (points - 1);
+        lasso.push_back(position + camera()->Side() * float(radius * std::cos(a)) +
+                        camera()->Up() * float(radius * std::sin(a)));
+    }
+    AddViewCurve(lasso);
+
+    Click(window, "btn_dynacut");
+
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    const std::vector<mudbox::Geometry*> objects = SceneObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    ExpectSolid(objects[0], kBoxVolume - kPi * radius * radius * kBoxEdge);
+}
+
 TEST_F(DynaCutTest, SplitGivesTheOutsideAndInsidePartsThatMakeUpTheBox)
 {
     const mudbox::Vector position(3, -2, 1);
@@ -337,8 +363,8 @@ TEST_F(DynaCutTest, ACurveEnclosingOrMissingTheObject)
 {
     struct ReachCase {
         const char* label;
-        float half;     // half-width of the square round the box's centre on the screen
-        float offset;   // its centre's distance to the right of the box's centre
+        float half;   // half-width of the square round the box's centre on the screen
+        float offset; // its centre's distance to the right of the box's centre
         bool split;
         bool commits;
     };

@@ -78,12 +78,23 @@ struct CurveCase {
 std::vector<CurveCase> Curves()
 {
     return {
-        {"square, counter-clockwise", {{-0.2f, -0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}, {-0.2f, 0.2f, 0}}, 2},
-        {"pentagon, clockwise", {{0, 0.3f, 0}, {0.28f, 0.09f, 0}, {0.18f, -0.24f, 0}, {-0.18f, -0.24f, 0},
-                                 {-0.28f, 0.09f, 0}},
+        {"square, counter-clockwise",
+         {{-0.2f, -0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}, {-0.2f, 0.2f, 0}},
+         2},
+        {"pentagon, clockwise",
+         {{0, 0.3f, 0}, {0.28f, 0.09f, 0}, {0.18f, -0.24f, 0}, {-0.18f, -0.24f, 0}, {-0.28f, 0.09f, 0}},
          3},
-        {"comb, concave", {{0, 0, 0}, {0.6f, 0, 0}, {0.6f, 0.4f, 0}, {0.5f, 0.4f, 0}, {0.5f, 0.1f, 0},
-                           {0.3f, 0.1f, 0}, {0.3f, 0.4f, 0}, {0.2f, 0.4f, 0}, {0.2f, 0.1f, 0}, {0, 0.1f, 0}},
+        {"comb, concave",
+         {{0, 0, 0},
+          {0.6f, 0, 0},
+          {0.6f, 0.4f, 0},
+          {0.5f, 0.4f, 0},
+          {0.5f, 0.1f, 0},
+          {0.3f, 0.1f, 0},
+          {0.3f, 0.4f, 0},
+          {0.2f, 0.4f, 0},
+          {0.2f, 0.1f, 0},
+          {0, 0.1f, 0}},
          8},
         {"triangle", {{0, 0, 0}, {0.3f, 0, 0}, {0, 0.3f, 0}}, 1},
         {"two points: walls only", {{0, 0, 0}, {0.3f, 0.1f, 0}}, 0},
@@ -117,8 +128,10 @@ TEST_F(CurveCutter, PrismLaysOutCapsThenWallsOnTheCurveAtTheTwoCapDepths)
         for (std::uint32_t i = 0; i < n; ++i) {
             const mudbox::Vector& p = c.points[int(i)];
             const mudbox::Vector screen(p.x / camera()->Aspect(), p.y, 0);
-            ExpectNear(camera()->ProjectToView(cutter->VertexPosition(i)), {screen.x, screen.y, ahead}, 1e-4f);
-            ExpectNear(camera()->ProjectToView(cutter->VertexPosition(n + i)), {screen.x, screen.y, behind}, 1e-4f);
+            ExpectNear(camera()->ProjectToView(cutter->VertexPosition(i)), {screen.x, screen.y, ahead},
+                       1e-4f);
+            ExpectNear(camera()->ProjectToView(cutter->VertexPosition(n + i)), {screen.x, screen.y, behind},
+                       1e-4f);
         }
 
         std::vector<std::uint32_t> expected;

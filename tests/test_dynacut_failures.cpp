@@ -101,8 +101,9 @@ TEST_F(DynaCutFailures, OutOfMemoryAtAnyStepReportsOnceAndLeavesNoPrismBehind)
             break;
         }
         ++failures;
-        EXPECT_EQ(MessageTexts(),
-                  QStringList{"Not enough memory to DynaCut at this density level; try a lower density level."});
+        EXPECT_EQ(
+            MessageTexts(),
+            QStringList{"Not enough memory to DynaCut at this density level; try a lower density level."});
         EXPECT_GT(host().AllGeometries().size(), geometriesBefore) << "failed before any prism was made";
         EXPECT_EQ(SceneObjects(), std::vector<mudbox::Geometry*>{source});
         EXPECT_EQ(scene()->ActiveGeometry(), source);
