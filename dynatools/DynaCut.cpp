@@ -11,6 +11,8 @@
 
 #include "ui_DynaToolsForm.h"
 
+#include <vector>
+
 namespace {
 
 /// A cutter mesh given a geometry of its own and put into the scene for as long as this lives,
@@ -102,6 +104,10 @@ void DynaTools::DynaCut()
         const openvdb::math::Transform::Ptr transform =
             openvdb::math::Transform::createLinearTransform(voxelSize);
 
+        // The prism's faces do not wind one way (its caps run against its walls, and a mirror
+        // image turns every face over); the conversion takes the sign of its distances from
+        // which side of the surface a voxel lies on, found by filling from outside, not from
+        // the faces' winding, so each prism is a solid whichever way its curve was drawn.
         mudbox::Mesh* const cutterMesh = BuildCurveCutterMesh(points, source);
         TemporarySceneGeometry cutterCarrier(cutterMesh);
         const openvdb::FloatGrid::Ptr cutter = GeometryToLevelSet(cutterCarrier.Get(), *transform);

@@ -87,8 +87,8 @@ class DynaTools : public QDockWidget {
     /// the view depths of the object's world box centre plus and minus the view direction times
     /// the box size) and 2T + 2n faces: the far cap as triangulated, the near cap with its corner
     /// order reversed, then two wall triangles per curve edge, the last edge closing the ring.
-    /// No face is reoriented. Curve x is in view heights (divided by the view aspect here). Needs
-    /// a camera in the scene; object is only read. Throws std::bad_alloc.
+    /// No face is reoriented. Curve x is in view heights (divided by the view aspect here). Reads
+    /// the scene's camera; object is only read. Throws std::bad_alloc.
     static mudbox::Mesh* BuildCurveCutterMesh(QList<mudbox::Vector> points, mudbox::Geometry* object);
 
     /// A new triangle mesh outside the scene: cutter's vertices reflected through centre across
