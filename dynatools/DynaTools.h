@@ -5,9 +5,12 @@
 
 #include "dynatools/LevelSetGrid.h"
 
+#include "dynatools/CurveCutter.h"
+
 #include "host/HostInterface.h"
 
 #include <QDockWidget>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -42,7 +45,11 @@ class DynaTools : public QDockWidget {
     /// Rebuilds the active geometry as a closed quad mesh at the chosen density: one undoable
     /// operation, or one error box and no change.
     void DynaSkin();
-    /// Cuts the active geometry with the view curve.
+    /// Cuts the active geometry with the prism that the one view curve sweeps along the view
+    /// direction, united with its mirror images as the mirror box asks. Without "Split Only":
+    /// one undoable operation giving the part outside the prism; with it, two (the part outside,
+    /// then the part inside). Otherwise one error box and no change. The prisms are in the scene
+    /// only while they are converted and never when the action ends, whatever happens.
     void DynaCut();
     /// Combines slot A and slot B: 0 union, 1 difference (A minus B), any other value
     /// intersection. One undoable operation that empties both slots, or one error box with the
@@ -67,6 +74,30 @@ class DynaTools : public QDockWidget {
     /// host's allocation throws.
     static mudbox::Geometry* LevelSetToGeometry(const openvdb::FloatGrid& grid, QString name,
                                                 mudbox::Vector& centroid);
+
+    /// The curve points in order, unchanged, and the triangles of the polygon that their x and y
+    /// enclose (closed from the last point back to the first; z is carried but not used), in the
+    /// triangulator's order and orientation. No triangle for fewer than three points. Changes
+    /// nothing; throws std::bad_alloc.
+    static CurveTriangulation TriangulateCurvePolygon(QList<mudbox::Vector> points);
+
+    /// A new triangle mesh outside the scene, in world space: the view curve's polygon extruded
+    /// along the view direction of the scene's camera into a closed prism. For n points and T
+    /// polygon triangles it has 2n vertices (i and n + i on curve point i's screen position, at
+    /// the view depths of the object's world box centre plus and minus the view direction times
+    /// the box size) and 2T + 2n faces: the far cap as triangulated, the near cap with its corner
+    /// order reversed, then two wall triangles per curve edge, the last edge closing the ring.
+    /// No face is reoriented. Curve x is in view heights (divided by the view aspect here). Reads
+    /// the scene's camera; object is only read. Throws std::bad_alloc.
+    static mudbox::Mesh* BuildCurveCutterMesh(QList<mudbox::Vector> points, mudbox::Geometry* object);
+
+    /// A new triangle mesh outside the scene: cutter's vertices reflected through centre across
+    /// the camera's side axis (mode 0: left and right exchanged on the screen), its up axis
+    /// (mode 1) or both (mode 2), faces and their corner order copied as they are. Any other mode
+    /// gives an unreflected copy. The axes are taken to be perpendicular unit vectors. cutter must
+    /// be a triangle mesh; it is not changed. Throws std::bad_alloc.
+    static mudbox::Mesh* MirrorCutterMesh(const mudbox::Mesh* cutter, const ViewCamera* camera,
+                                          mudbox::Vector centre, std::int32_t mode);
 
   private:
     /// The geometry of a slot if one with that id is still in the scene, else null. Never

@@ -94,7 +94,6 @@ std::string Describe(const std::vector<ObjectState>& objects)
 /// Undo steps a successful click of that button adds (an absent name adds none).
 int StepsOf(const QString& button, QWidget* window)
 {
-    if (button == "btn_dynacut") return -1; // DynaCut does not commit yet
     if (button == "btn_dynacut") {
         auto* split = window->findChild<QCheckBox*>("chk_dynacut_split");
         return split && split->isChecked() ? 2 : 1;

@@ -1,0 +1,454 @@
+// DynaCut driven through the DynaTools window: a view curve drawn over a box in an orthographic
+// view, checked against the analytic volumes of the box and the prisms, with names, messages,
+// mirror images, split parts and undo checked in the host's scene.
+
+#include "HostFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr float kBoxEdge = 20.0f;
+constexpr double kBoxVolume = double(kBoxEdge) * kBoxEdge * kBoxEdge;
+/// Relative tolerance of a volume at density 5 (voxel 0.5 against a 20-unit box).
+constexpr double kVolumeTolerance = 0.03;
+
+/// What undo must give back exactly of one geometry.
+struct ObjectRecord {
+    const mudbox::Geometry* geometry;
+    const mudbox::Mesh* level;
+    std::vector<mudbox::Vector> vertices;
+    mudbox::Vector position;
+    bool shown;
+    bool secondary;
+    QString name;
+
+    bool operator==(const ObjectRecord& o) const
+    {
+        return geometry == o.geometry && level == o.level && vertices == o.vertices &&
+               position == o.position && shown == o.shown && secondary == o.secondary && name == o.name;
+    }
+};
+
+ObjectRecord Record(const mudbox::Geometry* g)
+{
+    ObjectRecord r{g,          g->CurrentLevel(), {},       g->Transform()->Position(),
+                   g->Shown(), g->Secondary(),    g->Name()};
+    for (std::uint32_t i = 0; i < r.level->VertexCount(); ++i)
+        r.vertices.push_back(r.level->VertexPosition(i));
+    return r;
+}
+
+class DynaCutTest : public HostTest {
+  protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        PickMenu("DynaTools");
+        window = Window("DynaTools");
+        ASSERT_NE(window, nullptr);
+        SetDensity(5);
+        // A view wider than high: a curve's x that is not divided by the aspect lands elsewhere.
+        camera()->SetAspect(4.0f / 3.0f);
+        camera()->SetOrthographic(40.0f);
+    }
+
+    mudbox::Camera* camera() { return scene()->ViewCamera(); }
+
+    void SetDensity(int level)
+    {
+        auto* spin = Child<QSpinBox>(window, "spin_density");
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::number(level));
+        QTest::keyClick(spin, Qt::Key_Enter);
+        ASSERT_EQ(spin->value(), level);
+    }
+
+    void SetCheck(const char* name, bool on)
+    {
+        auto* box = Child<QCheckBox>(window, name);
+        if (box->isChecked() != on)
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ASSERT_EQ(box->isChecked(), on);
+    }
+
+    /// Picks the mirror item with the keyboard, as a user would.
+    void SetMirror(const QString& text)
+    {
+        auto* combo = Child<QComboBox>(window, "cbo_dynacut_mirror");
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < 4 && combo->currentText() != text; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), text);
+    }
+
+    /// A closed view curve through the screen positions of the world points, in order.
+    mudbox::MudboxCurve* AddViewCurve(const std::vector<mudbox::Vector>& worldPoints)
+    {
+        mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnView, true);
+        for (const mudbox::Vector& p : worldPoints) {
+            const mudbox::Vector v = camera()->ProjectToView(p);
+            // View curves carry x in view heights; their z is not a depth.
+            curve->AddPoint({v.x * camera()->Aspect(), v.y, 0.37f});
+        }
+        return curve;
+    }
+
+    /// The square of half-width `half` round `centre` on the screen (world units), counter-
+    /// clockwise as the viewer sees it, or clockwise.
+    std::vector<mudbox::Vector> ScreenSquare(const mudbox::Vector& centre, float halfX, float halfY,
+                                             bool clockwise = false)
+    {
+        const mudbox::Vector s = camera()->Side() * halfX, u = camera()->Up() * halfY;
+        std::vector<mudbox::Vector> square = {centre - s - u, centre + s - u, centre + s + u, centre - s + u};
+        if (clockwise)
+            std::reverse(square.begin(), square.end());
+        return square;
+    }
+
+    mudbox::Geometry* AddBox(const QString& name, const mudbox::Vector& position)
+    {
+        mudbox::Geometry* box = Add(name, minihost::MakeBox({kBoxEdge, kBoxEdge, kBoxEdge}, true));
+        box->Transform()->SetPosition(position);
+        scene()->SetActiveGeometry(box);
+        return box;
+    }
+
+    std::vector<mudbox::Geometry*> SceneObjects()
+    {
+        std::vector<mudbox::Geometry*> objects;
+        for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i)
+            objects.push_back(scene()->GeometryAt(i));
+        return objects;
+    }
+
+    /// The scene's geometries other than source, in scene order.
+    std::vector<mudbox::Geometry*> Results(const mudbox::Geometry* source)
+    {
+        std::vector<mudbox::Geometry*> results = SceneObjects();
+        results.erase(std::remove(results.begin(), results.end(), source), results.end());
+        return results;
+    }
+
+    static void ExpectSolid(const mudbox::Geometry* g, double volume)
+    {
+        const minihost::MeshStats stats = minihost::Measure(g);
+        EXPECT_TRUE(stats.closed) << g->Name().toStdString();
+        EXPECT_TRUE(stats.watertight) << g->Name().toStdString();
+        EXPECT_GT(stats.volume, 0.0) << g->Name().toStdString() << ": faces wind inward";
+        EXPECT_NEAR(stats.volume, volume, kVolumeTolerance * volume) << g->Name().toStdString();
+    }
+
+    QWidget* window = nullptr;
+};
+
+// ---------------------------------------------------------------- the cut
+
+TEST_F(DynaCutTest, CutRemovesThePrismShareFromABoxInViewsAlongEachAxis)
+{
+    struct ViewCase {
+        const char* label;
+        mudbox::Vector eye;
+        mudbox::Vector up;
+        bool clockwise;
+    };
+    // The prism's caps face inward on one winding and its walls on the other: the level set
+    // must see a closed shell either way, so both windings must cut alike.
+    const ViewCase cases[] = {
+        {"front, counter-clockwise curve", {0, 0, 60}, {0, 1, 0}, false},
+        {"front, clockwise curve", {0, 0, 60}, {0, 1, 0}, true},
+        {"from -x, counter-clockwise curve", {-60, 0, 0}, {0, 1, 0}, false},
+        {"from -x, clockwise curve", {-60, 0, 0}, {0, 1, 0}, true},
+        {"from above, clockwise curve", {0, 60, 0}, {0, 0, -1}, true},
+    };
+    const mudbox::Vector position(3, -2, 1);
+    // A rectangle 8 by 6 across the view, off the box's centre: the prism takes 8 * 6 * 20.
+    const double expected = kBoxVolume - 8.0 * 6.0 * kBoxEdge;
+    std::vector<std::uint32_t> faceCounts;
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        host().Reset();
+        camera()->LookAt(c.eye, {0, 0, 0}, c.up);
+        AddBox("Box", position);
+        AddViewCurve(ScreenSquare(position + camera()->Side() * 2.0f, 4.0f, 3.0f, c.clockwise));
+
+        Click(window, "btn_dynacut");
+
+        EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+        EXPECT_EQ(host().UndoDepth(), 1);
+        const std::vector<mudbox::Geometry*> objects = SceneObjects();
+        ASSERT_EQ(objects.size(), 1u) << "a prism stayed in the scene, or the source did";
+        mudbox::Geometry* result = objects[0];
+        EXPECT_EQ(result->Name(), "Box");
+        EXPECT_EQ(scene()->ActiveGeometry(), result);
+        ExpectSolid(result, expected);
+        // The hole runs along the view: the result still spans the box's full depth and width.
+        const minihost::MeshStats stats = minihost::Measure(result);
+        EXPECT_NEAR(stats.box.max.x - stats.box.min.x, kBoxEdge, 1.0);
+        EXPECT_NEAR(stats.box.max.y - stats.box.min.y, kBoxEdge, 1.0);
+        EXPECT_NEAR(stats.box.max.z - stats.box.min.z, kBoxEdge, 1.0);
+        faceCounts.push_back(result->CurrentLevel()->FaceCount());
+    }
+    // The same view cut with either winding gives the same surface.
+    EXPECT_EQ(faceCounts[0], faceCounts[1]);
+    EXPECT_EQ(faceCounts[2], faceCounts[3]);
+}
+
+TEST_F(DynaCutTest, ALassoDrawnPastItsStartCutsItsDisc)
+{
+    // A hand-drawn closed curve often runs on past where it began, so the ring crosses itself
+    // near its start; the prism must still be a closed shell round the disc.
+    constexpr double kPi = 3.14159265358979323846;
+    const mudbox::Vector position(1, 2, -1);
+    AddBox("Box", position);
+    constexpr float radius = 5.0f;
+    constexpr int points = 96;
+    std::vector<mudbox::Vector> lasso;
+    for (int i = 0; i < points; ++i) {
+        const double a = (2.0 * kPi + 0.5) * i / (points - 1);
+        lasso.push_back(position + camera()->Side() * float(radius * std::cos(a)) +
+                        camera()->Up() * float(radius * std::sin(a)));
+    }
+    AddViewCurve(lasso);
+
+    Click(window, "btn_dynacut");
+
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    const std::vector<mudbox::Geometry*> objects = SceneObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    ExpectSolid(objects[0], kBoxVolume - kPi * radius * radius * kBoxEdge);
+}
+
+TEST_F(DynaCutTest, SplitGivesTheOutsideAndInsidePartsThatMakeUpTheBox)
+{
+    const mudbox::Vector position(3, -2, 1);
+    mudbox::Geometry* source = AddBox("Box", position);
+    AddViewCurve(ScreenSquare(position, 4.0f, 4.0f));
+    SetCheck("chk_dynacut_split", true);
+    const ObjectRecord before = Record(source);
+
+    Click(window, "btn_dynacut");
+
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    ASSERT_EQ(host().UndoDepth(), 2);
+    // Replace on: the first part hid the source, the second took it out of the scene.
+    EXPECT_FALSE(scene()->Contains(source));
+    const std::vector<mudbox::Geometry*> parts = SceneObjects();
+    ASSERT_EQ(parts.size(), 2u);
+    mudbox::Geometry* a = parts[0];
+    mudbox::Geometry* b = parts[1];
+    EXPECT_EQ(a->Name(), "Box_splitA");
+    EXPECT_EQ(b->Name(), "Box_splitB");
+    EXPECT_EQ(scene()->ActiveGeometry(), b);
+    const double prism = 8.0 * 8.0 * kBoxEdge;
+    ExpectSolid(a, kBoxVolume - prism);
+    ExpectSolid(b, prism);
+    EXPECT_NEAR(minihost::Measure(a).volume + minihost::Measure(b).volume, kBoxVolume,
+                kVolumeTolerance * kBoxVolume);
+    // Each part sits where it was cut: the inside part on the curve, the outside part round it.
+    EXPECT_LT((minihost::Measure(b).centroid - position).Length(), 0.5f);
+    EXPECT_LT((minihost::Measure(a).centroid - position).Length(), 0.5f);
+
+    // One undo step per part; the second undo brings the source back exactly as it was.
+    ASSERT_TRUE(host().Undo());
+    EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{a, source}));
+    EXPECT_FALSE(source->Shown());
+    ASSERT_TRUE(host().Undo());
+    EXPECT_EQ(SceneObjects(), std::vector<mudbox::Geometry*>{source});
+    EXPECT_EQ(Record(source), before);
+    EXPECT_EQ(scene()->ActiveGeometry(), source);
+    EXPECT_EQ(host().UndoDepth(), 0);
+
+    ASSERT_TRUE(host().Redo());
+    ASSERT_TRUE(host().Redo());
+    EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{a, b}));
+}
+
+TEST_F(DynaCutTest, NamesFollowReplaceAndSplit)
+{
+    struct NameCase {
+        const char* source;
+        bool replace;
+        bool split;
+        std::vector<const char*> results; // scene order
+    };
+    const NameCase cases[] = {
+        {"Box", true, false, {"Box"}},
+        {"Box", false, false, {"Box-dynacut"}},
+        {"Box-dynacut", false, false, {"Box-dynacut"}},
+        {"Box-dynacut7", false, false, {"Box-dynacut7"}},
+        {"Box-DynaCut", false, false, {"Box-DynaCut-dynacut"}},
+        {"Box", true, true, {"Box_splitA", "Box_splitB"}},
+        {"Box", false, true, {"Box-dynacut_splitA", "Box-dynacut_splitB"}},
+        {"Box-dynacut", false, true, {"Box-dynacut_splitA", "Box-dynacut_splitB"}},
+    };
+    SetDensity(3);
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + (c.replace ? " replace" : "") + (c.split ? " split" : ""));
+        host().Reset();
+        SetCheck("chk_replace", c.replace);
+        SetCheck("chk_dynacut_split", c.split);
+        mudbox::Geometry* source = AddBox(c.source, {});
+        AddViewCurve(ScreenSquare({}, 4.0f, 4.0f));
+
+        Click(window, "btn_dynacut");
+
+        ASSERT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+        const std::vector<mudbox::Geometry*> results = Results(source);
+        ASSERT_EQ(results.size(), c.results.size());
+        for (std::size_t i = 0; i < results.size(); ++i)
+            EXPECT_EQ(results[i]->Name(), c.results[i]);
+        // Without replace the source stays, hidden; with it, it leaves the scene, hidden first
+        // by a split's first part, which never replaces.
+        EXPECT_EQ(scene()->Contains(source), !c.replace);
+        EXPECT_EQ(source->Shown(), c.replace && !c.split);
+        EXPECT_EQ(source->Name(), c.source);
+    }
+}
+
+TEST_F(DynaCutTest, MirrorImagesAreReflectedThroughTheObjectsCentre)
+{
+    // The box is off the world's origin and the curve off the box's centre: images reflected
+    // through the origin, or made from one another, would land elsewhere. The inside part of a
+    // split shows where the prisms are.
+    const mudbox::Vector position(3, -2, 1);
+    const mudbox::Vector side = {1, 0, 0}, up = {0, 1, 0};
+    struct MirrorCase {
+        const char* mirror;
+        int prisms;
+        // Screen extent of the inside part round the box centre: x from, x to, y from, y to.
+        float x0, x1, y0, y1;
+    };
+    const MirrorCase cases[] = {
+        {"None", 1, 3, 7, 2, 8},
+        {"X", 2, -7, 7, 2, 8},
+        {"Y", 2, 3, 7, -8, 8},
+        {"XY", 4, -7, 7, -8, 8},
+    };
+    SetCheck("chk_dynacut_split", true);
+    for (const MirrorCase& c : cases) {
+        SCOPED_TRACE(c.mirror);
+        host().Reset();
+        SetMirror(c.mirror);
+        mudbox::Geometry* source = AddBox("Box", position);
+        // A 4 by 6 rectangle centred 5 right of and 5 above the box's centre.
+        AddViewCurve(ScreenSquare(position + side * 5.0f + up * 5.0f, 2.0f, 3.0f));
+
+        Click(window, "btn_dynacut");
+
+        ASSERT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+        const std::vector<mudbox::Geometry*> parts = Results(source);
+        ASSERT_EQ(parts.size(), 2u) << "a prism stayed in the scene";
+        const double prisms = c.prisms * 4.0 * 6.0 * kBoxEdge;
+        ExpectSolid(parts[0], kBoxVolume - prisms);
+        ExpectSolid(parts[1], prisms);
+        const mudbox::AxisAlignedBoundingBox box = minihost::Measure(parts[1]).box;
+        EXPECT_NEAR(box.min.x - position.x, c.x0, 0.5);
+        EXPECT_NEAR(box.max.x - position.x, c.x1, 0.5);
+        EXPECT_NEAR(box.min.y - position.y, c.y0, 0.5);
+        EXPECT_NEAR(box.max.y - position.y, c.y1, 0.5);
+    }
+}
+
+TEST_F(DynaCutTest, ACurveEnclosingOrMissingTheObject)
+{
+    struct ReachCase {
+        const char* label;
+        float half;   // half-width of the square round the box's centre on the screen
+        float offset; // its centre's distance to the right of the box's centre
+        bool split;
+        bool commits;
+    };
+    const ReachCase cases[] = {
+        {"enclosing, cut", 15.0f, 0.0f, false, false},
+        {"enclosing, split", 15.0f, 0.0f, true, false},
+        {"missing, cut: the whole object rebuilt", 3.0f, 20.0f, false, true},
+        {"missing, split: nothing inside", 3.0f, 20.0f, true, false},
+    };
+    SetDensity(4);
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        host().Reset();
+        SetCheck("chk_dynacut_split", c.split);
+        mudbox::Geometry* other = Add("Other", minihost::MakeSphere(3.0f, 4, true));
+        mudbox::Geometry* source = AddBox("Box", {1, 2, 3});
+        AddViewCurve(ScreenSquare(mudbox::Vector(1 + c.offset, 2, 3), c.half, c.half));
+
+        Click(window, "btn_dynacut");
+
+        if (c.commits) {
+            EXPECT_TRUE(MessageTexts().isEmpty());
+            EXPECT_EQ(host().UndoDepth(), 1);
+            const std::vector<mudbox::Geometry*> results = Results(source);
+            ASSERT_EQ(results.size(), 2u);
+            EXPECT_EQ(results[0], other);
+            ExpectSolid(results[1], kBoxVolume);
+        } else {
+            EXPECT_EQ(MessageTexts(), QStringList{"Your action didn't produce a mesh."});
+            EXPECT_EQ(host().UndoDepth(), 0);
+            EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{other, source}));
+            EXPECT_EQ(scene()->ActiveGeometry(), source);
+            EXPECT_TRUE(source->Shown());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- checks
+
+TEST_F(DynaCutTest, ChecksRunInOrderAndEachFailureChangesNothing)
+{
+    mudbox::Geometry* box = Add("Box", minihost::MakeBox({kBoxEdge, kBoxEdge, kBoxEdge}, true));
+    mudbox::Geometry* sheet = Add("Sheet", minihost::MakeGrid(10, 10, 2, 2, true));
+    const auto square = ScreenSquare({}, 4.0f, 4.0f);
+    struct CheckCase {
+        const char* label;
+        mudbox::Geometry* active;
+        int viewCurves;
+        int surfaceCurves;
+        const char* message;
+    };
+    const CheckCase cases[] = {
+        // Selected but not active: DynaCut reads only the active object.
+        {"no active object, no curve", nullptr, 0, 0, "Please select 1 object to DynaCut."},
+        {"no active object, a view curve", nullptr, 1, 0, "Please select 1 object to DynaCut."},
+        {"open mesh, no curve", sheet, 0, 0, "Geometry must be closed to process."},
+        {"open mesh, a view curve", sheet, 1, 0, "Geometry must be closed to process."},
+        {"no curve", box, 0, 0, "Please select 1 view curve."},
+        {"two view curves", box, 2, 0, "Please select 1 view curve."},
+        {"a view and a surface curve", box, 1, 1, "Please select 1 view curve."},
+        {"a surface curve", box, 0, 1, "Please select 1 view curve."},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        host().ClearMessages();
+        scene()->ClearCurves();
+        Select({box});
+        scene()->SetActiveGeometry(c.active);
+        for (int i = 0; i < c.viewCurves; ++i)
+            AddViewCurve(square);
+        for (int i = 0; i < c.surfaceCurves; ++i) {
+            mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnSurface, true);
+            for (const mudbox::Vector& p : square)
+                curve->AddPoint(p, {0, 0, 1});
+        }
+
+        Click(window, "btn_dynacut");
+
+        EXPECT_EQ(MessageTexts(), QStringList{c.message});
+        EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{box, sheet}));
+        EXPECT_EQ(scene()->ActiveGeometry(), c.active);
+        EXPECT_EQ(host().UndoDepth(), 0);
+        EXPECT_EQ(host().AllGeometries().size(), 2u) << "a geometry was made before the checks";
+    }
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// Running out of memory inside OpenVDB during DynaCut: one clear error box, no prism left in the
+// scene, and the scene and the undo history as they were.
+//
+// This program replaces the global operator new so that, while a test asks for it, every
+// allocation above a size fails with std::bad_alloc, as it does when memory runs out at a fine
+// density on a large object. Small allocations still succeed, so the library can unwind.
+
+#include "HostFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::size_t> g_largestAllowed{0}; // 0: no limit
+
+/// Limits allocations for as long as it lives.
+class AllocationLimit {
+  public:
+    explicit AllocationLimit(std::size_t bytes) { g_largestAllowed = bytes; }
+    ~AllocationLimit() { g_largestAllowed = 0; }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
+
+} // namespace
+
+void* operator new(std::size_t bytes)
+{
+    const std::size_t limit = g_largestAllowed.load();
+    if (limit != 0 && bytes > limit)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(bytes ? bytes : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class DynaCutFailures : public HostTest {
+  protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        PickMenu("DynaTools");
+        window = Window("DynaTools");
+        ASSERT_NE(window, nullptr);
+        // Four prisms, each made into a scene geometry in turn, and a split.
+        auto* mirror = Child<QComboBox>(window, "cbo_dynacut_mirror");
+        mirror->setCurrentIndex(mirror->findText("XY"));
+        Child<QCheckBox>(window, "chk_dynacut_split")->setChecked(true);
+        AddBoxAndCurve();
+    }
+
+    /// A box of 40 and a square curve over its upper right quarter (the default view is 10 high).
+    void AddBoxAndCurve()
+    {
+        source = Add("Box", minihost::MakeBox({40, 40, 40}, true));
+        scene()->SetActiveGeometry(source);
+        mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnView, true);
+        for (const auto& p : {std::pair{0.4f, 0.4f}, {1.6f, 0.4f}, {1.6f, 1.6f}, {0.4f, 1.6f}})
+            curve->AddPoint({p.first, p.second, 0.0f});
+    }
+
+    std::vector<mudbox::Geometry*> SceneObjects()
+    {
+        std::vector<mudbox::Geometry*> objects;
+        for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i)
+            objects.push_back(scene()->GeometryAt(i));
+        return objects;
+    }
+
+    QWidget* window = nullptr;
+    mudbox::Geometry* source = nullptr;
+};
+
+TEST_F(DynaCutFailures, OutOfMemoryAtAnyStepReportsOnceAndLeavesNoPrismBehind)
+{
+    // The finer the density, the earlier in the action the first large block is asked for: the
+    // first prism's level set at the finest, while its geometry is in the scene; a mirror
+    // image's, with the first prism's geometry in the scene too, at a coarser one.
+    int failures = 0;
+    for (int density = 10; density >= 4; --density) {
+        SCOPED_TRACE(density);
+        host().ClearMessages();
+        Child<QSpinBox>(window, "spin_density")->setValue(density);
+        const std::size_t geometriesBefore = host().AllGeometries().size();
+        {
+            AllocationLimit limit(1 << 20);
+            Click(window, "btn_dynacut");
+        }
+        if (host().UndoDepth() == 2) {
+            EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+            break;
+        }
+        ++failures;
+        EXPECT_EQ(
+            MessageTexts(),
+            QStringList{"Not enough memory to DynaCut at this density level; try a lower density level."});
+        EXPECT_GT(host().AllGeometries().size(), geometriesBefore) << "failed before any prism was made";
+        EXPECT_EQ(SceneObjects(), std::vector<mudbox::Geometry*>{source});
+        EXPECT_EQ(scene()->ActiveGeometry(), source);
+        EXPECT_TRUE(source->Shown());
+        EXPECT_EQ(host().UndoDepth(), 0);
+    }
+    EXPECT_GT(failures, 0);
+
+    // The advice works.
+    host().Reset();
+    AddBoxAndCurve();
+    Child<QSpinBox>(window, "spin_density")->setValue(2);
+    Click(window, "btn_dynacut");
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    EXPECT_EQ(host().UndoDepth(), 2);
+}
+
+} // namespace
