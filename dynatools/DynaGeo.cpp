@@ -36,15 +36,7 @@ const mudbox::ClassDesc* DynaGeo::ClassDescriptor() const { return &DynaGeoClass
 
 bool DynaGeo::ToggleApplied()
 {
-    if (state == Initial || state == Undone) {
-        Apply();
-        state = Applied;
-    } else if (state == Applied) {
-        Revert();
-        state = Undone;
-    }
-    RedrawAndRefresh();
-    return true;
+    return ToggleOperation(state, [this] { Apply(); }, [this] { Revert(); });
 }
 
 mudbox::Node* DynaGeo::CreateInstances(unsigned int count)

@@ -3,6 +3,7 @@
 #include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"
 #include "plugin/ShowFunctions.h"
+#include "plugin/ToolWindow.h"
 
 #include "ui_DynaToolsForm.h"
 
@@ -12,25 +13,13 @@ DynaTools* DynaToolsInstance = nullptr;
 
 void ShowDynaTools()
 {
-    QWidget* const mainWindow = HostInterface()->MainWindow();
-    if (!DynaToolsInstance)
-        DynaToolsInstance = new DynaTools(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint);
-    DynaToolsInstance->show();
-    DynaToolsInstance->raise();
+    ShowToolWindow(DynaToolsInstance);
 }
 
 DynaTools::DynaTools(QWidget* parent, Qt::WindowFlags flags)
     : QDockWidget(parent, flags), form(std::make_unique<Ui::DynaToolsForm>())
 {
-    setAttribute(Qt::WA_DeleteOnClose, true);
-    setFloating(true);
-    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
-
-    auto* content = new QWidget(this); // owned by the window
-    form->setupUi(content);
-    setWidget(content);
-    setWindowTitle(content->windowTitle());
-    resize(content->size());
+    SetUpToolWindow(this, *form);
 
     connect(form->btn_dynaskin, &QAbstractButton::clicked, this, &DynaTools::DynaSkin);
     connect(form->btn_dynacut, &QAbstractButton::clicked, this, &DynaTools::DynaCut);
