@@ -5,6 +5,7 @@
 //
 // Built by scripts/fuzz (clang, libFuzzer); its seed corpus is fuzz/corpus/fuzz_streams/.
 
+#include "dynatools/DynaGeo.h"
 #include "objectalign/AlignedGeo.h"
 #include "plugin/AddGeometryOperation.h"
 
@@ -25,6 +26,7 @@ struct RecordClass {
 // One row per operation class whose record the host keeps in a stream.
 const RecordClass kRecordClasses[] = {
     {"AlignedGeo", &AlignedGeo::CreateInstances},
+    {"DynaGeo", &DynaGeo::CreateInstances},
     {"ExtractedGeo", &ExtractedGeo::CreateInstances},
     {"SweepGeo", &SweepGeo::CreateInstances},
 };
