@@ -23,9 +23,9 @@ QString LineAndColumn(const QByteArray& text, int offset)
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
-void CheckNamesAnObject(const SceneSpec& scene, const QString& name, const QString& path)
+void CheckNamesAnObject(const SceneDescription& scene, const QString& name, const QString& path)
 {
-    for (const ObjectSpec& o : scene.objects)
+    for (const ObjectDescription& o : scene.objects)
         if (o.name == name)
             return;
     throw ScenarioError(path, QStringLiteral("no object named %1 in \"objects\"").arg(Quoted(name)));

@@ -1,7 +1,7 @@
 #pragma once
 // A scenario file: a scene and the steps to run on it.
 
-#include "SceneSpec.h"
+#include "SceneDescription.h"
 #include "Steps.h"
 
 #include <QByteArray>
@@ -14,7 +14,7 @@ namespace minihost {
 struct Scenario {
     QString file;   // as given
     QString folder; // the file's folder; relative input paths start here
-    SceneSpec scene;
+    SceneDescription scene;
     std::vector<Step> steps;
 };
 

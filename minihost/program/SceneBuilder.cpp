@@ -10,7 +10,7 @@
 
 namespace minihost {
 
-MeshData ObjectMesh(const ObjectSpec& spec)
+MeshData ObjectMesh(const ObjectDescription& spec)
 {
     if (spec.shape == QLatin1String("sphere"))
         return MakeSphere(spec.radius, spec.segments, spec.quads);
@@ -27,7 +27,7 @@ MeshData ObjectMesh(const ObjectSpec& spec)
     }
 }
 
-mudbox::Geometry* BuildObject(const ObjectSpec& spec)
+mudbox::Geometry* BuildObject(const ObjectDescription& spec)
 {
     mudbox::Geometry* g = Host::Instance().AddObject(spec.name, ObjectMesh(spec));
     g->Transform()->SetPosition(spec.position);
@@ -36,14 +36,14 @@ mudbox::Geometry* BuildObject(const ObjectSpec& spec)
     return g;
 }
 
-void AddCurve(const CurveSpec& spec)
+void AddCurve(const CurveDescription& spec)
 {
     mudbox::MudboxCurve* curve = Host::Instance().Scene()->AddCurve(spec.kind, spec.closed);
     for (std::size_t i = 0; i < spec.points.size(); ++i)
         curve->AddPoint(spec.points[i], i < spec.normals.size() ? spec.normals[i] : mudbox::Vector());
 }
 
-void ApplyCamera(const CameraSpec& spec)
+void ApplyCamera(const CameraDescription& spec)
 {
     mudbox::Camera* camera = Host::Instance().Scene()->ViewCamera();
     camera->LookAt(spec.position, spec.target, spec.up);
@@ -80,11 +80,11 @@ void FrameScene(float aspect)
     camera->SetOrthographic(height);
 }
 
-void BuildScene(const SceneSpec& spec)
+void BuildScene(const SceneDescription& spec)
 {
-    for (const ObjectSpec& o : spec.objects)
+    for (const ObjectDescription& o : spec.objects)
         BuildObject(o);
-    for (const CurveSpec& c : spec.curves)
+    for (const CurveDescription& c : spec.curves)
         AddCurve(c);
     if (spec.camera)
         ApplyCamera(*spec.camera);

@@ -5,7 +5,7 @@
 #include "Renderer.h"
 #include "Report.h"
 #include "SceneBuilder.h"
-#include "SceneSpec.h"
+#include "SceneDescription.h"
 #include "WidgetDriver.h"
 
 #include "minihost/Host.h"
@@ -184,7 +184,7 @@ Action ParseRemove(const JsonObjectReader& r, const QString& key)
 
 Action ParseAddCurve(const JsonObjectReader& r, const QString& key)
 {
-    const CurveSpec curve = ParseCurve(r.Object().value(key), r.PathOf(key));
+    const CurveDescription curve = ParseCurve(r.Object().value(key), r.PathOf(key));
     return [curve](StepContext&) { AddCurve(curve); };
 }
 

@@ -15,7 +15,7 @@
 namespace minihost {
 
 /// One object of the scene: a built-in shape or a Wavefront OBJ file, and its placement.
-struct ObjectSpec {
+struct ObjectDescription {
     QString where; // "objects[i]", for messages
     QString name;
     QString shape;   // "sphere", "box", "torus", "grid"; empty for an OBJ file
@@ -30,14 +30,14 @@ struct ObjectSpec {
 
 /// A curve: kind 0 on a surface (world points and normals), kind 1 on the view (view-space
 /// points, see mudbox::Camera).
-struct CurveSpec {
+struct CurveDescription {
     int kind = 0;
     bool closed = false;
     std::vector<mudbox::Vector> points;
     std::vector<mudbox::Vector> normals; // surface curves; empty means all zero (off the mesh)
 };
 
-struct CameraSpec {
+struct CameraDescription {
     bool perspective = false;
     mudbox::Vector position{0.0f, 0.0f, 10.0f}, target, up{0.0f, 1.0f, 0.0f};
     float aspect = 4.0f / 3.0f;
@@ -48,21 +48,21 @@ struct CameraSpec {
 /// The width over height of the default camera and of a camera that gives no "aspect".
 constexpr float DefaultAspect = 4.0f / 3.0f;
 
-struct SceneSpec {
-    std::vector<ObjectSpec> objects;
-    std::vector<CurveSpec> curves;
-    std::optional<CameraSpec> camera; // none: frame the scene from the front
+struct SceneDescription {
+    std::vector<ObjectDescription> objects;
+    std::vector<CurveDescription> curves;
+    std::optional<CameraDescription> camera; // none: frame the scene from the front
     QStringList selection;
     std::optional<QString> active; // none or a name
 };
 
 /// Reads one object description at path; relative OBJ paths are resolved against folder.
 /// Throws ScenarioError.
-ObjectSpec ParseObject(const QJsonValue& value, const QString& path, const QString& folder);
+ObjectDescription ParseObject(const QJsonValue& value, const QString& path, const QString& folder);
 /// Reads one curve description at path. Throws ScenarioError.
-CurveSpec ParseCurve(const QJsonValue& value, const QString& path);
+CurveDescription ParseCurve(const QJsonValue& value, const QString& path);
 /// Reads the camera description at path. Throws ScenarioError.
-CameraSpec ParseCamera(const QJsonValue& value, const QString& path);
+CameraDescription ParseCamera(const QJsonValue& value, const QString& path);
 
 /// Resolves a path a scenario gives for a file it reads: relative to folder; absolute paths
 /// are refused. Throws ScenarioError naming path.

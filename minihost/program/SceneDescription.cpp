@@ -1,4 +1,4 @@
-#include "SceneSpec.h"
+#include "SceneDescription.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,10 +71,10 @@ QString ResolveInputFile(const QJsonValue& value, const QString& path, const QSt
     return QDir::cleanPath(QDir(folder).absoluteFilePath(name));
 }
 
-ObjectSpec ParseObject(const QJsonValue& value, const QString& path, const QString& folder)
+ObjectDescription ParseObject(const QJsonValue& value, const QString& path, const QString& folder)
 {
     const JsonObjectReader r(value, path);
-    ObjectSpec o;
+    ObjectDescription o;
     o.where = path;
     o.name = r.String(QStringLiteral("name"));
     QStringList keys = {"name", "faces", "position", "rotation", "scale"};
@@ -125,10 +125,10 @@ ObjectSpec ParseObject(const QJsonValue& value, const QString& path, const QStri
     return o;
 }
 
-CurveSpec ParseCurve(const QJsonValue& value, const QString& path)
+CurveDescription ParseCurve(const QJsonValue& value, const QString& path)
 {
     const JsonObjectReader r(value, path);
-    CurveSpec c;
+    CurveDescription c;
     const QString kind = r.String(QStringLiteral("kind"));
     if (kind == QLatin1String("surface"))
         c.kind = 0;
@@ -152,10 +152,10 @@ CurveSpec ParseCurve(const QJsonValue& value, const QString& path)
     return c;
 }
 
-CameraSpec ParseCamera(const QJsonValue& value, const QString& path)
+CameraDescription ParseCamera(const QJsonValue& value, const QString& path)
 {
     const JsonObjectReader r(value, path);
-    CameraSpec c;
+    CameraDescription c;
     const QString projection = r.Has(QStringLiteral("projection")) ? r.String(QStringLiteral("projection"))
                                                                    : QStringLiteral("orthographic");
     if (projection == QLatin1String("perspective"))
