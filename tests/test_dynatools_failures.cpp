@@ -1,47 +1,13 @@
 // Running out of memory inside OpenVDB during DynaSkin and DynaBool: one clear error box, and
 // the scene, the slots and the undo history as they were.
-//
-// This program replaces the global operator new so that, while a test asks for it, every
-// allocation above a size fails with std::bad_alloc, as it does when memory runs out at a fine
-// density on a large object. Small allocations still succeed, so the library can unwind.
 
 #include "HostFixture.h"
+#include "failing/AllocationLimit.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<std::size_t> g_largestAllowed{0}; // 0: no limit
-
-/// Limits allocations for as long as it lives.
-class AllocationLimit {
-  public:
-    explicit AllocationLimit(std::size_t bytes) { g_largestAllowed = bytes; }
-    ~AllocationLimit() { g_largestAllowed = 0; }
-    AllocationLimit(const AllocationLimit&) = delete;
-    AllocationLimit& operator=(const AllocationLimit&) = delete;
-};
-
-} // namespace
-
-void* operator new(std::size_t bytes)
-{
-    const std::size_t limit = g_largestAllowed.load();
-    if (limit != 0 && bytes > limit)
-        throw std::bad_alloc();
-    if (void* p = std::malloc(bytes ? bytes : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
