@@ -3,7 +3,8 @@
 // everything gives back the initial scene bit for bit.
 //
 // TARVEX_SOAK_SEED and TARVEX_SOAK_SEQUENCES (environment) run a longer soak from a given seed;
-// a failure prints the seed of its sequence so it can be replayed alone.
+// a failure prints the seed of its sequence so it can be replayed alone, and TARVEX_SOAK_TRACE
+// prints each seed as it starts (for a crash or a runaway).
 #include "HostFixture.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -198,6 +200,9 @@ private:
         std::vector<QWidget*> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !qobject_cast<QMainWindow*>(w) && !w->windowTitle().isEmpty()) windows.push_back(w);
+        // Qt lists top-level widgets in address order; sorting by title keeps a seed replayable.
+        std::sort(windows.begin(), windows.end(),
+                  [](const QWidget* a, const QWidget* b) { return a->windowTitle() < b->windowTitle(); });
         return windows;
     }
 
@@ -314,13 +319,17 @@ private:
 
     std::string SelectRandomly()
     {
+        // A user picks what the view shows: a source hidden by a DynaTools result stays unpicked.
         mudbox::Scene* scene = m_host.Scene();
-        std::vector<mudbox::Geometry*> selection;
+        std::vector<mudbox::Geometry*> shown;
         for (std::uint32_t i = 0; i < scene->GeometryCount(); ++i)
-            if (Chance(0.4)) selection.push_back(scene->GeometryAt(i));
+            if (scene->GeometryAt(i)->Shown()) shown.push_back(scene->GeometryAt(i));
+        std::vector<mudbox::Geometry*> selection;
+        for (mudbox::Geometry* g : shown)
+            if (Chance(0.4)) selection.push_back(g);
         scene->SetSelection(selection);
-        const int count = int(scene->GeometryCount());
-        scene->SetActiveGeometry(count > 0 && Chance(0.8) ? scene->GeometryAt(std::uint32_t(Pick(0, count - 1))) : nullptr);
+        const int count = int(shown.size());
+        scene->SetActiveGeometry(count > 0 && Chance(0.8) ? shown[std::size_t(Pick(0, count - 1))] : nullptr);
         return "select " + std::to_string(selection.size());
     }
 
@@ -329,6 +338,16 @@ private:
     bool m_removed = false;
     std::string m_failure;
 };
+
+long ResidentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096 / (1024 * 1024);
+}
 
 std::uint32_t EnvNumber(const char* name, std::uint32_t fallback)
 {
@@ -342,6 +361,13 @@ class RandomSequences : public HostTest {
 protected:
     void RunSequence(std::uint32_t seed, bool allowRemovals, int steps)
     {
+        if (qEnvironmentVariableIsSet("TARVEX_SOAK_TRACE"))
+            std::fprintf(stderr, "sequence %u%s, %ld MB resident\n", unsigned(seed),
+                         allowRemovals ? " with removals" : "", ResidentMegabytes());
+        // Every sequence starts with no window open, so a seed replays alone.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!qobject_cast<QMainWindow*>(w)) w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         host().Reset();
         RandomUser user(seed, host());
         user.BuildScene();
@@ -365,9 +391,6 @@ protected:
         for (int i = 0; i < undone; ++i) host().Redo();
         EXPECT_EQ(Snapshot(scene()), beforeUndo) << "redo all did not give the scene back\n" << replay;
 
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!qobject_cast<QMainWindow*>(w)) w->close();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
