@@ -253,7 +253,13 @@ private:
             const auto spins = Widgets<QDoubleSpinBox>();
             if (spins.empty()) break;
             QDoubleSpinBox* s = spins[std::size_t(Pick(0, int(spins.size()) - 1))];
-            s->setValue(s->minimum() + (s->maximum() - s->minimum()) * Unit());
+            // Sizes stay at the scale of the scene (a tube of radius 800 remeshed at a coarse density
+            // is gigabytes of voxels): the point is the state machine, not the memory.
+            const double hi = s->objectName() == "dspin_radius" || s->objectName() == "dspin_surface_offset" ||
+                                      s->objectName() == "dspin_thickness"
+                                  ? std::min(s->maximum(), 5.0)
+                                  : s->maximum();
+            s->setValue(s->minimum() + (hi - s->minimum()) * Unit());
             QMetaObject::invokeMethod(s, "editingFinished");
             return "set " + s->objectName().toStdString() + " " + std::to_string(s->value());
         }
@@ -375,6 +381,8 @@ protected:
         std::vector<std::string> trace;
         for (int i = 0; i < steps; ++i) {
             trace.push_back(user.Step(allowRemovals));
+            if (qEnvironmentVariableIsSet("TARVEX_SOAK_TRACE_STEPS"))
+                std::fprintf(stderr, "  %s, %ld MB\n", trace.back().c_str(), ResidentMegabytes());
             if (!user.Failure().empty()) break;
         }
         std::string replay = "seed " + std::to_string(seed) + (allowRemovals ? " with removals" : "") + ":";
