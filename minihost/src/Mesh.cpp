@@ -22,26 +22,33 @@ bool Topology::HasSelectedFaces() const
 
 void Topology::RebuildAdjacency()
 {
-    // Open-addressing hash of undirected edges: one flat table, linear probing, linear time.
+    // Sides bucketed by their lower vertex (a counting sort, linear time): a side has a neighbour
+    // when its bucket holds its upper vertex twice or more. Buckets are short and contiguous, so
+    // this stays cache-friendly on meshes of millions of faces.
     const int n = CornersPerFace();
     const std::size_t sides = std::size_t(m_faceCount) * n;
-    std::size_t capacity = 16;
-    while (capacity < 2 * sides) capacity *= 2;
-    constexpr std::uint64_t empty = ~std::uint64_t(0);
-    std::vector<std::uint64_t> keys(capacity, empty);
-    std::vector<std::uint32_t> uses(capacity, 0);
-    std::vector<std::uint32_t> slotOfSide(sides);
-    for (std::uint32_t f = 0; f < m_faceCount; ++f)
-        for (int s = 0; s < n; ++s) {
-            const std::uint32_t a = Index(f, s), b = Index(f, (s + 1) % n);
-            const std::uint64_t key = (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
-            std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (capacity - 1);
-            while (keys[slot] != empty && keys[slot] != key) slot = (slot + 1) & (capacity - 1);
-            keys[slot] = key;
-            ++uses[slot];
-            slotOfSide[std::size_t(f) * n + s] = std::uint32_t(slot);
-        }
-    for (std::size_t i = 0; i < sides; ++i) m_adjacent[i] = uses[slotOfSide[i]] >= 2 ? 1 : 0;
+    std::uint32_t vertices = 0;
+    for (std::uint32_t v : m_indices) vertices = std::max(vertices, v + 1);
+    auto lower = [&](std::size_t side) {
+        const std::uint32_t f = std::uint32_t(side / n), s = std::uint32_t(side % n);
+        return std::min(Index(f, s), Index(f, (s + 1) % n));
+    };
+    auto upper = [&](std::size_t side) {
+        const std::uint32_t f = std::uint32_t(side / n), s = std::uint32_t(side % n);
+        return std::max(Index(f, s), Index(f, (s + 1) % n));
+    };
+    std::vector<std::uint32_t> start(std::size_t(vertices) + 1, 0);
+    for (std::size_t i = 0; i < sides; ++i) ++start[lower(i) + 1];
+    for (std::size_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> bucket(sides);
+    for (std::size_t i = 0; i < sides; ++i) bucket[fill[lower(i)]++] = upper(i);
+    for (std::size_t i = 0; i < sides; ++i) {
+        const std::uint32_t a = lower(i), b = upper(i);
+        int uses = 0;
+        for (std::uint32_t k = start[a]; k < start[a + 1] && uses < 2; ++k) uses += bucket[k] == b;
+        m_adjacent[i] = uses >= 2 ? 1 : 0;
+    }
 }
 
 // ---- Mesh ----
