@@ -31,11 +31,7 @@ std::vector<mudbox::Vector> WavePoints(int count)
 
 QWidget* CurveSweepWindow()
 {
-    minihost::Host::Instance().PickMenuItem(QStringLiteral("Tarvex"), QStringLiteral("Curve Sweep"));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("Curve Sweep"))
-            return w;
-    return nullptr;
+    return OpenToolWindow(QStringLiteral("Curve Sweep"), QStringLiteral("Curve Sweep"));
 }
 
 /// An empty scene holding one surface curve through the points.

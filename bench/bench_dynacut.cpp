@@ -68,11 +68,7 @@ void DynaCutThroughWindow(benchmark::State& state)
 {
     minihost::Host& host = minihost::Host::Instance();
     host.Reset();
-    host.PickMenuItem("Tarvex", "DynaTools");
-    QWidget* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == "DynaTools")
-            window = w;
+    QWidget* const window = OpenToolWindow("DynaTools", "DynaTools");
     if (!window) {
         state.SkipWithError("no DynaTools window");
         return;
@@ -185,11 +181,7 @@ struct MeshedResult {
 void HostRebuildOfResult(benchmark::State& state)
 {
     minihost::Host& host = minihost::Host::Instance();
-    host.PickMenuItem("Tarvex", "DynaTools");
-    QWidget* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == "DynaTools")
-            window = w;
+    QWidget* const window = OpenToolWindow("DynaTools", "DynaTools");
     if (!window) {
         state.SkipWithError("no DynaTools window");
         return;

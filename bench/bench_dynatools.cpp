@@ -42,11 +42,7 @@ void DynaSkinThroughWindow(benchmark::State& state)
     const int density = static_cast<int>(state.range(0));
     minihost::Host& host = minihost::Host::Instance();
     host.Reset();
-    host.PickMenuItem("Tarvex", "DynaTools");
-    QWidget* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == "DynaTools")
-            window = w;
+    QWidget* const window = OpenToolWindow("DynaTools", "DynaTools");
     if (!window) {
         state.SkipWithError("no DynaTools window");
         return;

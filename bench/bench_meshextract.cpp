@@ -39,11 +39,8 @@ const minihost::MeshData& Sheet(std::int64_t faces, bool quads)
 
 QAbstractButton* ExtractButton()
 {
-    minihost::Host::Instance().PickMenuItem(QStringLiteral("Tarvex"), QStringLiteral("Mesh Extract"));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QStringLiteral("Mesh Extract"))
-            return w->findChild<QAbstractButton*>(QStringLiteral("btn_extract"));
-    return nullptr;
+    QWidget* window = OpenToolWindow(QStringLiteral("Mesh Extract"), QStringLiteral("Mesh Extract"));
+    return window ? window->findChild<QAbstractButton*>(QStringLiteral("btn_extract")) : nullptr;
 }
 
 void ExtractEveryFace(benchmark::State& state)

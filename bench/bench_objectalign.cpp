@@ -28,9 +28,7 @@ public:
             objects.push_back(g);
         }
         host.Scene()->SetSelection(objects);
-        host.PickMenuItem(QStringLiteral("Tarvex"), QStringLiteral("Object Align"));
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == QLatin1String("Object Align")) window = w;
+        window = OpenToolWindow(QStringLiteral("Object Align"), QStringLiteral("Object Align"));
         if (window) snapToOrigin = window->findChild<QAbstractButton*>(QStringLiteral("btn_align_origin_XYZ"));
     }
 

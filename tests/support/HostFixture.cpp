@@ -42,12 +42,20 @@ void HostTest::PickMenu(const QString& label)
     ASSERT_TRUE(host().PickMenuItem(QStringLiteral("Tarvex"), label)) << label.toStdString();
 }
 
-QWidget* HostTest::Window(const QString& title)
+QWidget* VisibleWindow(const QString& title)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowTitle() == title) return w;
     return nullptr;
 }
+
+QWidget* OpenToolWindow(const QString& menuLabel, const QString& title)
+{
+    minihost::Host::Instance().PickMenuItem(QStringLiteral("Tarvex"), menuLabel);
+    return VisibleWindow(title);
+}
+
+QWidget* HostTest::Window(const QString& title) { return VisibleWindow(title); }
 
 void HostTest::Click(QWidget* window, const QString& buttonName)
 {

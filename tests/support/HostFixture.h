@@ -20,6 +20,11 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 /// Starts the offscreen QApplication, initializes the plug-ins linked into the program.
 std::unique_ptr<QApplication> StartHeadlessApplication(int& argc, char** argv);
 
+/// The visible top-level window with that title, or null.
+QWidget* VisibleWindow(const QString& title);
+/// Picks the "Tarvex" menu item with that label and returns the window titled title, or null.
+QWidget* OpenToolWindow(const QString& menuLabel, const QString& title);
+
 /// Resets the host before each test and closes every plug-in window after it.
 class HostTest : public ::testing::Test {
 protected:
