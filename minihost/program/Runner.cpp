@@ -33,7 +33,7 @@ QString Summary(const Scenario& scenario, const Report& report, const OutputFile
             inScene << g->Name();
     QStringList made;
     for (std::size_t i = sceneObjects; i < all.size(); ++i)
-        made << all[i]->Name();
+        made << (all[i]->Name().isEmpty() ? QStringLiteral("(unnamed)") : all[i]->Name());
     s << "Objects: " << sceneObjects << " built for the scene, " << made.size() << " made by the plug-in"
       << (made.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(made.join(QStringLiteral(", ")))) << "; "
       << inScene.size() << " in the scene at the end"
