@@ -15,6 +15,7 @@
 #include <openvdb/tools/VolumeToMesh.h>
 
 #include "HostFixture.h"
+#include "main/MedianTimes.h"
 
 #include "dynatools/DynaTools.h"
 
@@ -222,24 +223,6 @@ void HostRebuildOfResult(benchmark::State& state)
     state.counters["result_quads"] = static_cast<double>(result.quads.size());
 }
 
-/// Prints as usual and keeps, per benchmark, the median real time per iteration of the
-/// repetitions (or the one run's time without repetitions).
-class KeepingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median)
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -256,12 +239,12 @@ int main(int argc, char** argv)
             ->UseRealTime()
             ->MinTime(2.0);
     benchmark::Initialize(&argc, argv);
-    KeepingReporter reporter;
+    MedianTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    const auto window = reporter.times.find("DynaCutThroughWindow");
-    const auto alone = reporter.times.find("OpenVdbCallsAlone");
-    const auto rebuild = reporter.times.find("HostRebuildOfResult");
+    const auto window = reporter.times.find("DynaCutThroughWindow/");
+    const auto alone = reporter.times.find("OpenVdbCallsAlone/");
+    const auto rebuild = reporter.times.find("HostRebuildOfResult/");
     if (window != reporter.times.end() && alone != reporter.times.end() && rebuild != reporter.times.end())
         std::printf(
             "density %d, XY: window %.1f ms, OpenVDB alone %.1f ms, ratio %.3f; host rebuild %.1f ms, "

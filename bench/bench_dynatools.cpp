@@ -10,6 +10,7 @@
 #include <openvdb/tools/VolumeToMesh.h>
 
 #include "HostFixture.h"
+#include "main/MedianTimes.h"
 
 #include "dynatools/DynaTools.h"
 
@@ -138,24 +139,6 @@ void HostRebuildOfResult(benchmark::State& state)
     state.counters["result_quads"] = static_cast<double>(meshQuads.size());
 }
 
-/// Prints as usual and keeps, per benchmark and level, the median real time per iteration of
-/// the repetitions (or the one run's time without repetitions).
-class KeepingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median)
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -183,7 +166,7 @@ int main(int argc, char** argv)
             ->MinTime(2.0);
     }
     benchmark::Initialize(&argc, argv);
-    KeepingReporter reporter;
+    MedianTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     for (const char* level : {"5", "7"}) {

@@ -123,13 +123,6 @@ class DynaCutTest : public HostTest {
         return box;
     }
 
-    std::vector<mudbox::Geometry*> SceneObjects()
-    {
-        std::vector<mudbox::Geometry*> objects;
-        for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i)
-            objects.push_back(scene()->GeometryAt(i));
-        return objects;
-    }
 
     /// The scene's geometries other than source, in scene order.
     std::vector<mudbox::Geometry*> Results(const mudbox::Geometry* source)

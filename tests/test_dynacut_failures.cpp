@@ -35,13 +35,6 @@ class DynaCutFailures : public HostTest {
             curve->AddPoint({p.first, p.second, 0.0f});
     }
 
-    std::vector<mudbox::Geometry*> SceneObjects()
-    {
-        std::vector<mudbox::Geometry*> objects;
-        for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i)
-            objects.push_back(scene()->GeometryAt(i));
-        return objects;
-    }
 
     QWidget* window = nullptr;
     mudbox::Geometry* source = nullptr;

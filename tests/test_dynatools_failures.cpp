@@ -29,13 +29,6 @@ class DynaToolsFailures : public HostTest {
 
     void SetDensity(int level) { Child<QSpinBox>(window, "spin_density")->setValue(level); }
 
-    std::vector<mudbox::Geometry*> SceneObjects()
-    {
-        std::vector<mudbox::Geometry*> objects;
-        for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i)
-            objects.push_back(scene()->GeometryAt(i));
-        return objects;
-    }
 
     QWidget* window = nullptr;
     mudbox::Geometry* a = nullptr;

@@ -32,6 +32,13 @@ mudbox::Geometry* HostTest::Add(const QString& name, const minihost::MeshData& d
     return host().AddObject(name, data);
 }
 
+std::vector<mudbox::Geometry*> HostTest::SceneObjects()
+{
+    std::vector<mudbox::Geometry*> objects;
+    for (std::uint32_t i = 0; i < scene()->GeometryCount(); ++i) objects.push_back(scene()->GeometryAt(i));
+    return objects;
+}
+
 void HostTest::Select(std::initializer_list<mudbox::Geometry*> geometries)
 {
     scene()->SetSelection(std::vector<mudbox::Geometry*>(geometries));

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(", ").toStdString() << ']'; }
@@ -36,6 +37,8 @@ protected:
 
     /// Adds a built-in shape or mesh to the scene under that name.
     mudbox::Geometry* Add(const QString& name, const minihost::MeshData& data);
+    /// The geometries in the scene, in scene order.
+    std::vector<mudbox::Geometry*> SceneObjects();
     /// Replaces the selection.
     void Select(std::initializer_list<mudbox::Geometry*> geometries);
 
