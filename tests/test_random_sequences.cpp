@@ -311,11 +311,8 @@ private:
         if (newMessages == 1) {
             if (added != 0) problem << "an error box with " << added << " undo steps";
             if (Snapshot(m_host.Scene()) != before) problem << "an error box changed the scene";
-        } else if (expected < 0) {
-        } else if (expected > 0 && added != expected) {
-            problem << "success added " << added << " undo steps instead of " << expected;
-        } else if (expected == 0 && added != 0) {
-            problem << "a click that commits nothing added " << added << " undo steps";
+        } else if (added != expected) {
+            problem << "a click without an error box added " << added << " undo steps instead of " << expected;
         }
         if (!problem.str().empty() && m_failure.empty())
             m_failure = problem.str() + " (" + name.toStdString() + ")" +
