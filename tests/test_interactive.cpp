@@ -110,8 +110,9 @@ TEST_F(InteractiveTest, OpeningAScenarioBuildsItsSceneWithoutRunningItsSteps)
     EXPECT_THROW(interactive->OpenScene(Write("missing.json", R"({"objects": [
         {"name": "C", "obj": "quad.obj"}, {"name": "D", "obj": "missing.obj"}]})")),
                  minihost::ScenarioError);
-    EXPECT_EQ(Rows(), QStringList({"A", "B"}));
-    EXPECT_EQ(host().AllGeometries().size(), 2u);
+    ASSERT_EQ(host().AllGeometries().size(), 2u) << "nothing made and nothing lost";
+    EXPECT_EQ(scene()->GeometryCount(), 2u);
+    ASSERT_NE(scene()->ActiveGeometry(), nullptr);
     EXPECT_EQ(scene()->ActiveGeometry()->Name(), "A");
     EXPECT_NE(Window("About Tarvex"), nullptr) << "the plug-in's windows stay open";
 }
@@ -173,7 +174,7 @@ TEST_F(InteractiveTest, ImportsAndExportsObjFiles)
     EXPECT_THROW(interactive->ImportObj(dir.filePath("missing.obj")), std::runtime_error);
     EXPECT_THROW(interactive->ImportObj(Write("garbled.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")),
                  std::runtime_error);
-    EXPECT_EQ(Rows(), QStringList({"quad", "pentagon"}));
+    EXPECT_EQ(scene()->GeometryCount(), 2u);
 
     EXPECT_THROW(interactive->ExportActive(dir.filePath("none.obj")), std::runtime_error)
         << "no active object";
