@@ -88,6 +88,8 @@ const RefusedCase RefusedCases[] = {
      ": line 6: face 2 refers to vertex -5, before the first of the 4 vertices above it"},
     {"negative index before the first vertex, as quads", "v 0 0 0\nf -1 -1 -1 -2\nv 1 0 0\n", true,
      ": line 2: face 1 refers to vertex -2, before the first of the 1 vertices above it"},
+    {"negative index at the 64-bit limit", Quad + "f 1 2 -9223372036854775808\n", false,
+     ": line 6: face 2 refers to vertex -9223372036854775808, before the first of the 4 vertices above it"},
     {"index 0", Quad + "f 0 1 2\n", false, ": line 6: face 2 refers to vertex 0; vertices count from 1"},
     {"index that wraps to 3 in 32 bits", Quad + "f 1 2 4294967299\n", false,
      ": line 6: face 2 refers to vertex 4294967299 of 4"},
@@ -99,6 +101,8 @@ const RefusedCase RefusedCases[] = {
     {"infinite coordinate", Quad + "v inf 0 0\n", true, ": line 6: \"inf\" is not a finite number"},
     {"coordinate past the 32-bit range", Quad + "v 0 0 -1e39\n", true,
      ": line 6: \"-1e39\" is beyond the range of 32-bit floats"},
+    {"coordinate past even a long double", Quad + "v 1e5000 0 0\n", true,
+     ": line 6: \"1e5000\" is beyond the range of 32-bit floats"},
     {"coordinate with a decimal comma", "v 0 0 1,5\n" + Quad, true, ": line 1: \"1,5\" is not a number"},
     {"vertex of two coordinates", Quad + "v 1 2\n", true,
      ": line 6: a vertex needs 3 coordinates, but this one has 2"},
@@ -133,16 +137,17 @@ TEST_F(ObjFileTest, ReadsPolygonsWholeAndFansThemFromTheFirstCorner)
 TEST_F(ObjFileTest, ReadsTheFormsOtherWritersUse)
 {
     // Windows line ends, tabs, comments, statements that are ignored, corners with texture and
-    // normal indices, relative indices, a weight, a plus sign, and a number too small for a float.
-    const QString file = Write("forms.obj", "# made elsewhere\r\n"
-                                            "mtllib forms.mtl\r\n"
-                                            "o Sheet\r\n"
-                                            "v 0 0 0 1\r\n"
-                                            "v\t+1.5\t0\t1e-50 # corner\r\n"
-                                            "v 1 1 -0\r\n"
-                                            "v 0 1 0\r\n"
-                                            "vt 0 0\r\nvn 0 0 1\r\ng side\r\nusemtl skin\r\ns off\r\nl 1 2\r\n"
-                                            "f 1/1/1 2/1/1 -2//1 -1//1\r\n");
+    // normal indices, relative indices, a weight, a plus sign, and numbers too small for a float.
+    const QString file =
+        Write("forms.obj", "# made elsewhere\r\n"
+                           "mtllib forms.mtl\r\n"
+                           "o Sheet\r\n"
+                           "v 0 0 0 1\r\n"
+                           "v\t+1.5\t0\t1e-50 # corner\r\n"
+                           "v 1 1 -0\r\n"
+                           "v 0 1 -1e-5000\r\n"
+                           "vt 0 0\r\nvn 0 0 1\r\ng side\r\nusemtl skin\r\ns off\r\nl 1 2\r\n"
+                           "f 1/1/1 2/1/1 -2//1 -1//1\r\n");
     const minihost::MeshData mesh = minihost::ReadObj(file, true);
     EXPECT_EQ(mesh.positions, std::vector<mudbox::Vector>({{0, 0, 0}, {1.5f, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
     EXPECT_EQ(mesh.indices, std::vector<std::uint32_t>({0, 1, 2, 3}));
@@ -173,13 +178,13 @@ TEST_F(ObjFileTest, ReadsOnlyRegularFilesUpToTheSizeLimit)
     ASSERT_TRUE(large.open(QIODevice::WriteOnly));
     ASSERT_TRUE(large.resize(minihost::MaxObjFileBytes + 1));
     large.close();
-    EXPECT_EQ(Refusal(large.fileName(), true),
-              "cannot read " + large.fileName().toStdString() + ": it holds 268435457 bytes, over the limit of 256 MiB");
+    EXPECT_EQ(Refusal(large.fileName(), true), "cannot read " + large.fileName().toStdString() +
+                                                   ": it holds 268435457 bytes, over the limit of 256 MiB");
 }
 
 TEST_F(ObjFileTest, SavedObjectReadsBackAsTheSameMeshWhateverItsName)
 {
-    const char* const names[] = {"Box\nv 9 9 9\nf 1 2 3", "Box\r\nf 1 2 3 4", "Ends in a backslash\\",
+    const char* const names[] = {"Box\nv 9 9 9\nf 1 2 3",      "Box\r\nf 1 2 3 4",    "Ends in a backslash\\",
                                  "Backslash then spaces\\ \t", "Line\u2028separator", ""};
     const minihost::MeshData box = minihost::MakeBox({1.0f, 2.0f, 3.0f}, true);
     for (const char* name : names) {

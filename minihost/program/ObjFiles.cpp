@@ -107,12 +107,16 @@ private:
         if (r.ptr != last || r.ec == std::errc::invalid_argument)
             Fail(m_line, Quoted(token) + " is not a number");
         if (r.ec == std::errc::result_out_of_range) {
-            // Out of range either way: too large is refused, too small is nearest to zero.
+            // Out of range either way: too large is refused, too small is nearest to zero. Past
+            // even a long double, only a negative exponent makes a number that small.
             long double wide = 0.0L;
             const std::from_chars_result w = std::from_chars(first, last, wide);
-            if (w.ec != std::errc() || !(std::fabs(wide) < 1.0L))
+            const bool tiny = w.ec == std::errc()
+                                  ? std::fabs(wide) < 1.0L
+                                  : token.find("e-") != token.npos || token.find("E-") != token.npos;
+            if (!tiny)
                 Fail(m_line, Quoted(token) + " is beyond the range of 32-bit floats");
-            return std::signbit(wide) ? -0.0f : 0.0f;
+            return *first == '-' ? -0.0f : 0.0f;
         }
         if (!std::isfinite(f))
             Fail(m_line, Quoted(token) + " is not a finite number");
@@ -145,16 +149,21 @@ private:
             (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
             Fail(m_line, Quoted(token) + " is not a vertex index");
         const std::size_t count = m_polygons.positions.size();
-        const std::string refers = "face " + std::to_string(face) + " refers to vertex " + std::string(vertex);
+        const auto refers = [&] {
+            return "face " + std::to_string(face) + " refers to vertex " + std::string(vertex);
+        };
         if (r.ec == std::errc() && index == 0)
-            Fail(m_line, refers + "; vertices count from 1");
+            Fail(m_line, refers() + "; vertices count from 1");
         if (vertex[0] == '-') {
-            if (r.ec != std::errc() || std::size_t(-index) > count)
-                Fail(m_line, refers + ", before the first of the " + std::to_string(count) + " vertices above it");
-            return std::uint32_t(count - std::size_t(-index));
+            const unsigned long long back = 0ULL - static_cast<unsigned long long>(index);
+            if (r.ec != std::errc() || back > count)
+                Fail(m_line,
+                     refers() + ", before the first of the " + std::to_string(count) + " vertices above it");
+            return std::uint32_t(count - back);
         }
-        const unsigned long long number =
-            r.ec == std::errc() ? static_cast<unsigned long long>(index) : std::numeric_limits<unsigned long long>::max();
+        const unsigned long long number = r.ec == std::errc()
+                                              ? static_cast<unsigned long long>(index)
+                                              : std::numeric_limits<unsigned long long>::max();
         if (number > m_largest) {
             m_largest = number;
             m_largestText = std::string(vertex);
@@ -227,7 +236,8 @@ QByteArray LineName(const QString& name)
 {
     QString line = name;
     for (QChar& c : line)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     while (!line.isEmpty() && (line.back().isSpace() || line.back() == QLatin1Char('\\')))
         line.chop(1);

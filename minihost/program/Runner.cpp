@@ -79,7 +79,7 @@ int RunScenario(const QString& file, const QString& outFolder, QTextStream& out,
     std::size_t sceneObjects = 0;
     try {
         scenario = LoadScenario(file);
-        BuildScene(scenario.scene, SceneMeshes(scenario.scene));
+        BuildScene(scenario.scene);
         sceneObjects = Host::Instance().AllGeometries().size();
     } catch (const ScenarioError& e) {
         err << "minihost: " << file << ": " << e.Message() << "\n";

@@ -107,6 +107,8 @@ void BuildScene(const SceneDescription& spec, const std::vector<MeshData>& meshe
     scene->SetActiveGeometry(spec.active ? FindGeometry(*spec.active) : nullptr);
 }
 
+void BuildScene(const SceneDescription& spec) { BuildScene(spec, SceneMeshes(spec)); }
+
 mudbox::Geometry* FindGeometry(const QString& name)
 {
     const std::vector<mudbox::Geometry*> all = Host::Instance().AllGeometries();

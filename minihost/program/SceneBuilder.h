@@ -35,6 +35,9 @@ std::vector<MeshData> SceneMeshes(const SceneDescription& spec);
 /// Builds the whole scene into the host (which should be empty) from its meshes (SceneMeshes):
 /// objects, curves, camera (or the framing camera), selection and active object.
 void BuildScene(const SceneDescription& spec, const std::vector<MeshData>& meshes);
+/// Reads the scene's meshes, then builds it as above. Throws ScenarioError, having built
+/// nothing, when a mesh cannot be read.
+void BuildScene(const SceneDescription& spec);
 
 /// The geometry with that name: those in the scene first, and among several of one name the
 /// most recently made. Null when none has that name.
