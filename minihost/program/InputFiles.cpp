@@ -82,11 +82,9 @@ QByteArray ReadInputFile(const QString& file, qint64 maxBytes)
         RefuseErrno(file);
     if (const std::string why = NotRegular(opened.st_mode); !why.empty())
         Refuse(file, why);
-    const auto tooLarge = [&](qint64 bytes) {
-        Refuse(file, "it holds " + std::to_string(bytes) + " bytes, over the limit of " + Size(maxBytes));
-    };
     if (opened.st_size > maxBytes)
-        tooLarge(opened.st_size);
+        Refuse(file,
+               "it holds " + std::to_string(opened.st_size) + " bytes, over the limit of " + Size(maxBytes));
 
     // Read to the end, which may lie past the size seen if the file is growing.
     QByteArray bytes;
@@ -95,7 +93,7 @@ QByteArray ReadInputFile(const QString& file, qint64 maxBytes)
     for (;;) {
         if (length == bytes.size()) {
             if (length > maxBytes)
-                tooLarge(length);
+                Refuse(file, "it grew past the limit of " + Size(maxBytes) + " while being read");
             bytes.resize(int(std::min<qint64>(maxBytes + 1, std::max<qint64>(2 * length, 4096))));
         }
         const ssize_t got = ::read(fd.Get(), bytes.data() + length, std::size_t(bytes.size() - length));
