@@ -100,11 +100,21 @@ TEST_F(InteractiveTest, OpeningAScenarioBuildsItsSceneWithoutRunningItsSteps)
     EXPECT_TRUE(List()->item(1)->isSelected());
     EXPECT_TRUE(List()->item(0)->font().bold()) << "the active object stands out";
 
-    // A malformed file changes nothing.
+    // A malformed file changes nothing, nor does one whose last OBJ file cannot be read.
     EXPECT_THROW(interactive->OpenScene(Write("bad.json", R"({"objects": [{"name": "C"}]})")),
                  minihost::ScenarioError);
     EXPECT_EQ(Rows(), QStringList({"A", "B"}));
     EXPECT_EQ(scene()->GeometryCount(), 2u);
+    PickMenu("About");
+    Write("quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    EXPECT_THROW(interactive->OpenScene(Write("missing.json", R"({"objects": [
+        {"name": "C", "obj": "quad.obj"}, {"name": "D", "obj": "missing.obj"}]})")),
+                 minihost::ScenarioError);
+    ASSERT_EQ(host().AllGeometries().size(), 2u) << "nothing made and nothing lost";
+    EXPECT_EQ(scene()->GeometryCount(), 2u);
+    ASSERT_NE(scene()->ActiveGeometry(), nullptr);
+    EXPECT_EQ(scene()->ActiveGeometry()->Name(), "A");
+    EXPECT_NE(Window("About Tarvex"), nullptr) << "the plug-in's windows stay open";
 }
 
 TEST_F(InteractiveTest, SceneListSetsTheSelectionAndTheActiveObject)
@@ -162,6 +172,9 @@ TEST_F(InteractiveTest, ImportsAndExportsObjFiles)
     EXPECT_EQ(scene()->GeometryAt(1)->CurrentLevel()->Type(), mudbox::Topology::typeTriangular);
     EXPECT_EQ(scene()->GeometryAt(1)->CurrentLevel()->FaceCount(), 3u);
     EXPECT_THROW(interactive->ImportObj(dir.filePath("missing.obj")), std::runtime_error);
+    EXPECT_THROW(interactive->ImportObj(Write("garbled.obj", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")),
+                 std::runtime_error);
+    EXPECT_EQ(scene()->GeometryCount(), 2u);
 
     EXPECT_THROW(interactive->ExportActive(dir.filePath("none.obj")), std::runtime_error)
         << "no active object";

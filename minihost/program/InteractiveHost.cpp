@@ -70,11 +70,12 @@ void InteractiveHost::Refresh()
 void InteractiveHost::OpenScene(const QString& scenarioFile)
 {
     const Scenario scenario = LoadScenario(scenarioFile);
+    const std::vector<MeshData> meshes = SceneMeshes(scenario.scene);
     for (QWidget* w : OpenWindows())
         w->close();
     SettleEvents();
     Host::Instance().Reset();
-    BuildScene(scenario.scene);
+    BuildScene(scenario.scene, meshes);
     if (!scenario.scene.camera && m_view->height() > 0)
         FrameScene(float(m_view->width()) / float(m_view->height()));
     Refresh();
@@ -82,12 +83,7 @@ void InteractiveHost::OpenScene(const QString& scenarioFile)
 
 void InteractiveHost::ImportObj(const QString& file)
 {
-    MeshData data;
-    try {
-        data = ReadObj(file, true);
-    } catch (const std::runtime_error&) {
-        data = ReadObj(file, false); // faces of other than four corners: read as triangles
-    }
+    const MeshData data = ReadObjAnyFaces(file);
     Host::Instance().AddObject(QFileInfo(file).completeBaseName(), data);
     if (m_view->height() > 0)
         FrameScene(float(m_view->width()) / float(m_view->height()));

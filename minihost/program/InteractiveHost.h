@@ -26,12 +26,13 @@ public:
 
     /// Replaces the scene by the scene of a scenario file (its steps are not run): closes the
     /// plug-in's windows, empties the host (undo history and messages too) and builds the
-    /// scene, framing it when the scenario gives no camera. Throws ScenarioError, leaving the
-    /// host untouched when the file is malformed.
+    /// scene, framing it when the scenario gives no camera. Everything the scene reads (its OBJ
+    /// files too) is read and checked first: throws ScenarioError, leaving the host and its
+    /// windows untouched, when the file is malformed or one of its OBJ files cannot be read.
     void OpenScene(const QString& scenarioFile);
     /// Adds the OBJ file as a new object named after the file, outside the undo history: quads
     /// when every face has four corners, triangles otherwise. Frames the scene again.
-    /// Throws std::runtime_error when the file cannot be read.
+    /// Throws std::runtime_error, changing nothing, when the file cannot be read (see ReadObj).
     void ImportObj(const QString& file);
     /// Writes the active object in world space to an OBJ file. Throws std::runtime_error when
     /// there is no active object or the file cannot be written.

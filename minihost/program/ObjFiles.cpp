@@ -1,67 +1,263 @@
 #include "ObjFiles.h"
 
-#include <QFile>
+#include "InputFiles.h"
 
-#include <tiny_obj_loader.h>
-
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace minihost {
+namespace {
 
-MeshData ReadObj(const QString& file, bool quads)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + file.toStdString() + ": " + in.errorString().toStdString());
-    const QByteArray text = in.readAll();
+/// A file's faces as polygons, before they are made quads or triangles.
+struct Polygons {
+    std::vector<mudbox::Vector> positions;
+    std::vector<std::uint32_t> indices; // every face's corners, face after face
+    std::vector<std::uint32_t> corners; // of each face
+    std::vector<std::size_t> lines;     // the line of each face
+};
 
-    tinyobj::ObjReaderConfig config;
-    config.triangulate = !quads;
-    config.vertex_color = false;
-    tinyobj::ObjReader reader;
-    // Parsed from memory so that no material file is looked for.
-    if (!reader.ParseFromString(text.toStdString(), std::string(), config)) {
-        std::string error = reader.Error();
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
-            error.pop_back();
-        throw std::runtime_error(file.toStdString() + " does not parse: " + error);
+/// Reads a file's lines, with the line number for messages.
+class ObjParser {
+public:
+    ObjParser(const QString& file, const QByteArray& text) : m_file(file.toStdString()), m_text(text) {}
+
+    Polygons Parse()
+    {
+        const char* p = m_text.constData();
+        const char* const end = p + m_text.size();
+        while (p != end) {
+            ++m_line;
+            const char* lineEnd = p;
+            while (lineEnd != end && *lineEnd != '\n' && *lineEnd != '\r')
+                ++lineEnd;
+            Statement(std::string_view(p, std::size_t(lineEnd - p)));
+            p = lineEnd;
+            if (p != end && *p++ == '\r' && p != end && *p == '\n')
+                ++p;
+        }
+        if (m_largest > m_polygons.positions.size())
+            Fail(m_largestLine, "face " + std::to_string(m_largestFace) + " refers to vertex " +
+                                    m_largestText + " of " + std::to_string(m_polygons.positions.size()));
+        return std::move(m_polygons);
     }
 
+private:
+    [[noreturn]] void Fail(std::size_t line, const std::string& what) const
+    {
+        throw std::runtime_error(m_file + ": line " + std::to_string(line) + ": " + what);
+    }
+
+    static bool Space(char c) { return c == ' ' || c == '\t'; }
+
+    static std::string Quoted(std::string_view token)
+    {
+        const std::size_t shown = 32;
+        return '"' + std::string(token.substr(0, shown)) + (token.size() > shown ? "...\"" : "\"");
+    }
+
+    void Statement(std::string_view line)
+    {
+        line = line.substr(0, line.find('#'));
+        m_tokens.clear();
+        std::size_t i = 0;
+        while (true) {
+            while (i < line.size() && Space(line[i]))
+                ++i;
+            if (i == line.size())
+                break;
+            const std::size_t start = i;
+            while (i < line.size() && !Space(line[i]))
+                ++i;
+            m_tokens.push_back(line.substr(start, i - start));
+        }
+        if (m_tokens.empty())
+            return;
+        if (m_tokens[0] == "v")
+            Vertex();
+        else if (m_tokens[0] == "f")
+            Face();
+    }
+
+    // Coordinates past the third (a weight, or a colour) are ignored.
+    void Vertex()
+    {
+        if (m_tokens.size() < 4)
+            Fail(m_line,
+                 "a vertex needs 3 coordinates, but this one has " + std::to_string(m_tokens.size() - 1));
+        float xyz[3];
+        for (int c = 0; c < 3; ++c)
+            xyz[c] = Coordinate(m_tokens[std::size_t(c) + 1]);
+        m_polygons.positions.emplace_back(xyz[0], xyz[1], xyz[2]);
+    }
+
+    float Coordinate(std::string_view token) const
+    {
+        const char* first = token.data();
+        const char* const last = first + token.size();
+        if (last - first > 1 && *first == '+' && first[1] != '-' && first[1] != '+')
+            ++first; // from_chars takes no plus sign
+        float f = 0.0f;
+        const std::from_chars_result r = std::from_chars(first, last, f);
+        if (r.ptr != last || r.ec == std::errc::invalid_argument)
+            Fail(m_line, Quoted(token) + " is not a number");
+        if (r.ec == std::errc::result_out_of_range) {
+            // Out of range either way: too large is refused, too small is nearest to zero. Past
+            // even a long double, only a negative exponent makes a number that small.
+            long double wide = 0.0L;
+            const std::from_chars_result w = std::from_chars(first, last, wide);
+            const bool tiny = w.ec == std::errc()
+                                  ? std::fabs(wide) < 1.0L
+                                  : token.find("e-") != token.npos || token.find("E-") != token.npos;
+            if (!tiny)
+                Fail(m_line, Quoted(token) + " is beyond the range of 32-bit floats");
+            return *first == '-' ? -0.0f : 0.0f;
+        }
+        if (!std::isfinite(f))
+            Fail(m_line, Quoted(token) + " is not a finite number");
+        return f;
+    }
+
+    void Face()
+    {
+        const std::size_t face = m_polygons.corners.size() + 1;
+        const std::size_t corners = m_tokens.size() - 1;
+        if (corners < 3)
+            Fail(m_line, "face " + std::to_string(face) + " has " + std::to_string(corners) +
+                             (corners == 1 ? " corner" : " corners") + "; a face needs at least 3");
+        for (std::size_t c = 1; c < m_tokens.size(); ++c)
+            m_polygons.indices.push_back(Corner(m_tokens[c], face));
+        m_polygons.corners.push_back(std::uint32_t(corners));
+        m_polygons.lines.push_back(m_line);
+    }
+
+    /// The 0-based vertex of a corner ("v", "v/vt", "v//vn" or "v/vt/vn"). Vertices named
+    /// ahead of the latest are checked once the file is read.
+    std::uint32_t Corner(std::string_view token, std::size_t face)
+    {
+        std::string_view vertex = token.substr(0, token.find('/'));
+        if (vertex.size() > 1 && vertex[0] == '+' && vertex[1] != '-' && vertex[1] != '+')
+            vertex.remove_prefix(1);
+        long long index = 0;
+        const std::from_chars_result r = std::from_chars(vertex.data(), vertex.data() + vertex.size(), index);
+        if (vertex.empty() || r.ptr != vertex.data() + vertex.size() ||
+            (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+            Fail(m_line, Quoted(token) + " is not a vertex index");
+        const std::size_t count = m_polygons.positions.size();
+        const auto refers = [&] {
+            return "face " + std::to_string(face) + " refers to vertex " + std::string(vertex);
+        };
+        if (r.ec == std::errc() && index == 0)
+            Fail(m_line, refers() + "; vertices count from 1");
+        if (vertex[0] == '-') {
+            const unsigned long long back = 0ULL - static_cast<unsigned long long>(index);
+            if (r.ec != std::errc() || back > count)
+                Fail(m_line,
+                     refers() + ", before the first of the " + std::to_string(count) + " vertices above it");
+            return std::uint32_t(count - back);
+        }
+        const unsigned long long number = r.ec == std::errc()
+                                              ? static_cast<unsigned long long>(index)
+                                              : std::numeric_limits<unsigned long long>::max();
+        if (number > m_largest) {
+            m_largest = number;
+            m_largestText = std::string(vertex);
+            m_largestLine = m_line;
+            m_largestFace = face;
+        }
+        return std::uint32_t(number - 1); // meaningful only when it passes the check at the end
+    }
+
+    const std::string m_file;
+    const QByteArray& m_text;
+    std::size_t m_line = 0;
+    std::vector<std::string_view> m_tokens;
+    Polygons m_polygons;
+    unsigned long long m_largest = 0; // the largest 1-based vertex named, and where
+    std::string m_largestText;
+    std::size_t m_largestLine = 0, m_largestFace = 0;
+};
+
+Polygons ReadPolygons(const QString& file)
+{
+    const QByteArray text = ReadInputFile(file, MaxObjFileBytes);
+    Polygons polygons = ObjParser(file, text).Parse();
+    if (polygons.corners.empty())
+        throw std::runtime_error(file.toStdString() + " holds no faces");
+    return polygons;
+}
+
+bool AllQuads(const Polygons& polygons)
+{
+    for (const std::uint32_t n : polygons.corners)
+        if (n != 4)
+            return false;
+    return true;
+}
+
+MeshData ToMesh(Polygons polygons, bool quads, const QString& file)
+{
     MeshData data;
     data.quads = quads;
-    const std::vector<tinyobj::real_t>& v = reader.GetAttrib().vertices;
-    const std::size_t vertexCount = v.size() / 3;
-    for (std::size_t i = 0; i < vertexCount; ++i)
-        data.positions.emplace_back(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
-    const unsigned corners = quads ? 4 : 3;
-    for (const tinyobj::shape_t& shape : reader.GetShapes()) {
-        std::size_t next = 0;
-        for (std::size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f) {
-            const unsigned n = shape.mesh.num_face_vertices[f];
-            if (n != corners)
-                throw std::runtime_error(file.toStdString() + ": face " +
-                                         std::to_string(data.FaceCount() + 1) + " has " + std::to_string(n) +
+    data.positions = std::move(polygons.positions);
+    if (quads) {
+        for (std::size_t f = 0; f < polygons.corners.size(); ++f)
+            if (polygons.corners[f] != 4)
+                throw std::runtime_error(file.toStdString() + ": line " + std::to_string(polygons.lines[f]) +
+                                         ": face " + std::to_string(f + 1) + " has " +
+                                         std::to_string(polygons.corners[f]) +
                                          " corners; read it with \"faces\": \"triangles\"");
-            for (unsigned c = 0; c < n; ++c) {
-                const int index = shape.mesh.indices[next + c].vertex_index;
-                if (index < 0 || std::size_t(index) >= vertexCount)
-                    throw std::runtime_error(file.toStdString() + ": a face refers to vertex " +
-                                             std::to_string(index + 1) + " of " +
-                                             std::to_string(vertexCount));
-                data.indices.push_back(std::uint32_t(index));
-            }
-            next += n;
-        }
+        data.indices = std::move(polygons.indices);
+        return data;
     }
-    if (data.indices.empty())
-        throw std::runtime_error(file.toStdString() + " holds no faces");
+    std::size_t triangles = 0;
+    for (const std::uint32_t n : polygons.corners)
+        triangles += n - 2;
+    data.indices.reserve(3 * triangles);
+    std::size_t first = 0;
+    for (const std::uint32_t n : polygons.corners) {
+        for (std::uint32_t c = 1; c + 1 < n; ++c) {
+            data.indices.push_back(polygons.indices[first]);
+            data.indices.push_back(polygons.indices[first + c]);
+            data.indices.push_back(polygons.indices[first + c + 1]);
+        }
+        first += n;
+    }
     return data;
+}
+
+/// The name as it can stand on an "o" line without ending or continuing it.
+QByteArray LineName(const QString& name)
+{
+    QString line = name;
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    while (!line.isEmpty() && (line.back().isSpace() || line.back() == QLatin1Char('\\')))
+        line.chop(1);
+    return line.toUtf8();
+}
+
+} // namespace
+
+MeshData ReadObj(const QString& file, bool quads) { return ToMesh(ReadPolygons(file), quads, file); }
+
+MeshData ReadObjAnyFaces(const QString& file)
+{
+    Polygons polygons = ReadPolygons(file);
+    const bool quads = AllQuads(polygons);
+    return ToMesh(std::move(polygons), quads, file);
 }
 
 QByteArray WriteObj(const mudbox::Geometry* g)
 {
-    QByteArray out = "o " + g->Name().toUtf8() + '\n';
+    QByteArray out = "o " + LineName(g->Name()) + '\n';
     const mudbox::Mesh* mesh = g->CurrentLevel();
     if (!mesh)
         return out;

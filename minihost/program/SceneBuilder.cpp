@@ -27,9 +27,9 @@ MeshData ObjectMesh(const ObjectDescription& spec)
     }
 }
 
-mudbox::Geometry* BuildObject(const ObjectDescription& spec)
+mudbox::Geometry* BuildObject(const ObjectDescription& spec, const MeshData& mesh)
 {
-    mudbox::Geometry* g = Host::Instance().AddObject(spec.name, ObjectMesh(spec));
+    mudbox::Geometry* g = Host::Instance().AddObject(spec.name, mesh);
     g->Transform()->SetPosition(spec.position);
     g->Transform()->SetRotation(spec.rotation);
     g->Transform()->SetScale(spec.scale);
@@ -80,10 +80,19 @@ void FrameScene(float aspect)
     camera->SetOrthographic(height);
 }
 
-void BuildScene(const SceneDescription& spec)
+std::vector<MeshData> SceneMeshes(const SceneDescription& spec)
 {
+    std::vector<MeshData> meshes;
+    meshes.reserve(spec.objects.size());
     for (const ObjectDescription& o : spec.objects)
-        BuildObject(o);
+        meshes.push_back(ObjectMesh(o));
+    return meshes;
+}
+
+void BuildScene(const SceneDescription& spec, const std::vector<MeshData>& meshes)
+{
+    for (std::size_t i = 0; i < spec.objects.size(); ++i)
+        BuildObject(spec.objects[i], meshes[i]);
     for (const CurveDescription& c : spec.curves)
         AddCurve(c);
     if (spec.camera)
@@ -97,6 +106,8 @@ void BuildScene(const SceneDescription& spec)
     scene->SetSelection(selection);
     scene->SetActiveGeometry(spec.active ? FindGeometry(*spec.active) : nullptr);
 }
+
+void BuildScene(const SceneDescription& spec) { BuildScene(spec, SceneMeshes(spec)); }
 
 mudbox::Geometry* FindGeometry(const QString& name)
 {
