@@ -1,6 +1,10 @@
 #include "Json.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace minihost {
@@ -184,5 +188,129 @@ QStringList JsonObjectReader::Strings(const QString& key) const
         list << StringAt(a[i], QStringLiteral("%1[%2]").arg(PathOf(key)).arg(i));
     return list;
 }
+
+namespace {
+
+/// Walks JSON text that has already been parsed, so only the keys of each object need reading;
+/// the values themselves are skipped.
+class DuplicateKeyFinder {
+public:
+    explicit DuplicateKeyFinder(const QByteArray& text) : m_text(text)
+    {
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            m_at = 3;
+    }
+
+    void Value(const QString& path)
+    {
+        SkipSpace();
+        if (m_at >= m_text.size())
+            return;
+        const char c = m_text[m_at];
+        if (c == '{')
+            Object(path);
+        else if (c == '[')
+            Array(path);
+        else if (c == '"')
+            String();
+        else
+            for (++m_at; m_at < m_text.size() && !IsOneOf(m_text[m_at], ",]} \t\r\n");)
+                ++m_at;
+    }
+
+private:
+    void Object(const QString& path)
+    {
+        ++m_at;
+        QSet<QString> keys;
+        for (SkipSpace(); m_at < m_text.size() && m_text[m_at] != '}'; SkipSpace()) {
+            if (m_text[m_at] == ',') {
+                ++m_at;
+                continue;
+            }
+            const QString key = String();
+            if (keys.contains(key))
+                throw ScenarioError(path, QStringLiteral("duplicate key %1").arg(Quoted(key)));
+            keys.insert(key);
+            SkipSpace();
+            ++m_at; // the colon
+            Value(path.isEmpty() ? key : path + QLatin1Char('.') + key);
+        }
+        ++m_at;
+    }
+
+    void Array(const QString& path)
+    {
+        ++m_at;
+        int index = 0;
+        for (SkipSpace(); m_at < m_text.size() && m_text[m_at] != ']'; SkipSpace()) {
+            if (m_text[m_at] == ',') {
+                ++m_at;
+                continue;
+            }
+            Value(QStringLiteral("%1[%2]").arg(path).arg(index++));
+        }
+        ++m_at;
+    }
+
+    /// The string starting at the current quote, escapes decoded, so that keys spelt with
+    /// different escapes compare equal.
+    QString String()
+    {
+        QString text;
+        int run = ++m_at;
+        while (m_at < m_text.size() && m_text[m_at] != '"') {
+            if (m_text[m_at] != '\\') {
+                ++m_at;
+                continue;
+            }
+            text += QString::fromUtf8(m_text.constData() + run, m_at - run);
+            const char e = m_at + 1 < m_text.size() ? m_text[m_at + 1] : '\\';
+            m_at += 2;
+            switch (e) {
+            case 'u':
+                text += QChar(ushort(m_text.mid(m_at, 4).toUInt(nullptr, 16)));
+                m_at += 4;
+                break;
+            case 'n':
+                text += QLatin1Char('\n');
+                break;
+            case 't':
+                text += QLatin1Char('\t');
+                break;
+            case 'r':
+                text += QLatin1Char('\r');
+                break;
+            case 'b':
+                text += QLatin1Char('\b');
+                break;
+            case 'f':
+                text += QLatin1Char('\f');
+                break;
+            default: // '"', '\\' and '/' stand for themselves
+                text += QLatin1Char(e);
+            }
+            run = m_at;
+        }
+        text += QString::fromUtf8(m_text.constData() + run, std::min(m_at, int(m_text.size())) - run);
+        ++m_at;
+        return text;
+    }
+
+    void SkipSpace()
+    {
+        while (m_at < m_text.size() && IsOneOf(m_text[m_at], " \t\r\n"))
+            ++m_at;
+    }
+
+    static bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c); }
+
+    const QByteArray& m_text;
+    int m_at = 0;
+};
+
+} // namespace
+
+void CheckNoDuplicateKeys(const QByteArray& json) { DuplicateKeyFinder(json).Value(QString()); }
 
 } // namespace minihost

@@ -42,6 +42,7 @@ Scenario ParseScenario(const QByteArray& json, const QString& folder)
                                            .arg(LineAndColumn(json, error.offset), error.errorString()));
     if (!document.isObject())
         throw ScenarioError(QString(), QStringLiteral("the scenario must be a JSON object"));
+    CheckNoDuplicateKeys(json);
 
     const JsonObjectReader r(document.object(), QString());
     r.AllowOnly({"objects", "curves", "camera", "selection", "active", "steps"});
