@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace minihost {
 
@@ -191,126 +191,100 @@ QStringList JsonObjectReader::Strings(const QString& key) const
 
 namespace {
 
-/// Walks JSON text that has already been parsed, so only the keys of each object need reading;
-/// the values themselves are skipped.
-class DuplicateKeyFinder {
-public:
-    explicit DuplicateKeyFinder(const QByteArray& text) : m_text(text)
-    {
-        if (m_text.startsWith("\xEF\xBB\xBF"))
-            m_at = 3;
-    }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    void Value(const QString& path)
-    {
-        SkipSpace();
-        if (m_at >= m_text.size())
-            return;
-        const char c = m_text[m_at];
-        if (c == '{')
-            Object(path);
-        else if (c == '[')
-            Array(path);
-        else if (c == '"')
-            String();
-        else
-            for (++m_at; m_at < m_text.size() && !IsOneOf(m_text[m_at], ",]} \t\r\n");)
-                ++m_at;
-    }
-
-private:
-    void Object(const QString& path)
-    {
-        ++m_at;
-        QSet<QString> keys;
-        for (SkipSpace(); m_at < m_text.size() && m_text[m_at] != '}'; SkipSpace()) {
-            if (m_text[m_at] == ',') {
-                ++m_at;
-                continue;
-            }
-            const QString key = String();
-            if (keys.contains(key))
-                throw ScenarioError(path, QStringLiteral("duplicate key %1").arg(Quoted(key)));
-            keys.insert(key);
-            SkipSpace();
-            ++m_at; // the colon
-            Value(path.isEmpty() ? key : path + QLatin1Char('.') + key);
+/// The JSON string starting at the quote at *at, escapes decoded so that keys spelt with
+/// different escapes compare equal; *at is moved past its closing quote (or to the end).
+QString ReadString(const QByteArray& text, int* at)
+{
+    QString decoded;
+    int i = *at + 1, run = i;
+    while (i < text.size() && text[i] != '"') {
+        if (text[i] != '\\') {
+            ++i;
+            continue;
         }
-        ++m_at;
-    }
-
-    void Array(const QString& path)
-    {
-        ++m_at;
-        int index = 0;
-        for (SkipSpace(); m_at < m_text.size() && m_text[m_at] != ']'; SkipSpace()) {
-            if (m_text[m_at] == ',') {
-                ++m_at;
-                continue;
-            }
-            Value(QStringLiteral("%1[%2]").arg(path).arg(index++));
+        decoded += QString::fromUtf8(text.constData() + run, i - run);
+        const char e = i + 1 < text.size() ? text[i + 1] : '\\';
+        i += 2;
+        switch (e) {
+        case 'u':
+            decoded += QChar(ushort(text.mid(i, 4).toUInt(nullptr, 16)));
+            i = std::min(i + 4, int(text.size()));
+            break;
+        case 'n':
+            decoded += QLatin1Char('\n');
+            break;
+        case 't':
+            decoded += QLatin1Char('\t');
+            break;
+        case 'r':
+            decoded += QLatin1Char('\r');
+            break;
+        case 'b':
+            decoded += QLatin1Char('\b');
+            break;
+        case 'f':
+            decoded += QLatin1Char('\f');
+            break;
+        default: // '"', '\\' and '/' stand for themselves
+            decoded += QLatin1Char(e);
         }
-        ++m_at;
+        run = i = std::min(i, int(text.size()));
     }
-
-    /// The string starting at the current quote, escapes decoded, so that keys spelt with
-    /// different escapes compare equal.
-    QString String()
-    {
-        QString text;
-        int run = ++m_at;
-        while (m_at < m_text.size() && m_text[m_at] != '"') {
-            if (m_text[m_at] != '\\') {
-                ++m_at;
-                continue;
-            }
-            text += QString::fromUtf8(m_text.constData() + run, m_at - run);
-            const char e = m_at + 1 < m_text.size() ? m_text[m_at + 1] : '\\';
-            m_at += 2;
-            switch (e) {
-            case 'u':
-                text += QChar(ushort(m_text.mid(m_at, 4).toUInt(nullptr, 16)));
-                m_at += 4;
-                break;
-            case 'n':
-                text += QLatin1Char('\n');
-                break;
-            case 't':
-                text += QLatin1Char('\t');
-                break;
-            case 'r':
-                text += QLatin1Char('\r');
-                break;
-            case 'b':
-                text += QLatin1Char('\b');
-                break;
-            case 'f':
-                text += QLatin1Char('\f');
-                break;
-            default: // '"', '\\' and '/' stand for themselves
-                text += QLatin1Char(e);
-            }
-            run = m_at;
-        }
-        text += QString::fromUtf8(m_text.constData() + run, std::min(m_at, int(m_text.size())) - run);
-        ++m_at;
-        return text;
-    }
-
-    void SkipSpace()
-    {
-        while (m_at < m_text.size() && IsOneOf(m_text[m_at], " \t\r\n"))
-            ++m_at;
-    }
-
-    static bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c); }
-
-    const QByteArray& m_text;
-    int m_at = 0;
-};
+    decoded += QString::fromUtf8(text.constData() + run, i - run);
+    *at = i + 1;
+    return decoded;
+}
 
 } // namespace
 
-void CheckNoDuplicateKeys(const QByteArray& json) { DuplicateKeyFinder(json).Value(QString()); }
+void CheckNoDuplicateKeys(const QByteArray& json)
+{
+    // One level for each object or list the walk is in, without recursion, so that no nesting
+    // depth can exhaust the stack.
+    struct Level {
+        bool object;
+        QSet<QString> keys;
+        QString key; // of the member being read
+        int index;   // of the item being read
+    };
+    std::vector<Level> levels;
+    for (int at = json.startsWith("\xEF\xBB\xBF") ? 3 : 0; at < json.size();) {
+        const char c = json[at];
+        if (c == '{' || c == '[') {
+            levels.push_back({c == '{', {}, {}, 0});
+            ++at;
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+            ++at;
+        } else if (c == ',') {
+            if (!levels.empty())
+                ++levels.back().index;
+            ++at;
+        } else if (c == '"') {
+            const QString text = ReadString(json, &at);
+            int next = at;
+            while (next < json.size() && IsSpace(json[next]))
+                ++next;
+            if (levels.empty() || !levels.back().object || next >= json.size() || json[next] != ':')
+                continue; // a value, not a key
+            Level& level = levels.back();
+            if (level.keys.contains(text)) {
+                QString path;
+                for (std::size_t i = 0; i + 1 < levels.size(); ++i)
+                    path += levels[i].object
+                                ? (path.isEmpty() ? QString() : QStringLiteral(".")) + levels[i].key
+                                : QStringLiteral("[%1]").arg(levels[i].index);
+                throw ScenarioError(path, QStringLiteral("duplicate key %1").arg(Quoted(text)));
+            }
+            level.keys.insert(text);
+            level.key = text;
+        } else {
+            ++at;
+        }
+    }
+}
 
 } // namespace minihost

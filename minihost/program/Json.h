@@ -80,9 +80,10 @@ QJsonArray ArrayAt(const QJsonValue& value, const QString& path);
 /// A list of [x, y, z] points.
 std::vector<mudbox::Vector> PointsAt(const QJsonValue& value, const QString& path);
 
-/// Throws ScenarioError naming the object's path when an object in json (text a JSON reader has
-/// already accepted) gives one key twice: readers keep only one of the two without a word, so a
-/// scenario could silently run with a value its writer did not mean.
+/// Throws ScenarioError naming the object's path when an object in json gives one key twice:
+/// JSON readers keep only one of the two without a word, so a scenario could silently run with
+/// a value its writer did not mean. Only strings and brackets are followed, so text that is not
+/// JSON at all passes unless it holds such a pair; the JSON reader refuses it afterwards.
 void CheckNoDuplicateKeys(const QByteArray& json);
 
 /// Quotes a text for a message: "text".
