@@ -162,6 +162,7 @@ TEST_F(OutputFilesTest, LinksInsideTheFolderAreFollowed)
     ASSERT_EQ(Run(R"({"render": {"file": "pics/new/x.png"}})"), minihost::RunOk) << err.toStdString();
     EXPECT_TRUE(QFileInfo(Path("elsewhere/real/new/x.png")).isFile());
     EXPECT_TRUE(QFileInfo(Path("elsewhere/report.json")).isFile());
+    EXPECT_FALSE(Everything().join(' ').contains(".part")) << "no file left half way";
 }
 
 TEST_F(OutputFilesTest, AWriteThatFailsTakesBackEverythingWrittenBeforeIt)
