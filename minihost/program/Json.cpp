@@ -1,7 +1,11 @@
 #include "Json.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace minihost {
 
@@ -183,6 +187,104 @@ QStringList JsonObjectReader::Strings(const QString& key) const
     for (int i = 0; i < a.size(); ++i)
         list << StringAt(a[i], QStringLiteral("%1[%2]").arg(PathOf(key)).arg(i));
     return list;
+}
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+/// The JSON string starting at the quote at *at, escapes decoded so that keys spelt with
+/// different escapes compare equal; *at is moved past its closing quote (or to the end).
+QString ReadString(const QByteArray& text, int* at)
+{
+    QString decoded;
+    int i = *at + 1, run = i;
+    while (i < text.size() && text[i] != '"') {
+        if (text[i] != '\\') {
+            ++i;
+            continue;
+        }
+        decoded += QString::fromUtf8(text.constData() + run, i - run);
+        const char e = i + 1 < text.size() ? text[i + 1] : '\\';
+        i += 2;
+        switch (e) {
+        case 'u':
+            decoded += QChar(ushort(text.mid(i, 4).toUInt(nullptr, 16)));
+            i = std::min(i + 4, int(text.size()));
+            break;
+        case 'n':
+            decoded += QLatin1Char('\n');
+            break;
+        case 't':
+            decoded += QLatin1Char('\t');
+            break;
+        case 'r':
+            decoded += QLatin1Char('\r');
+            break;
+        case 'b':
+            decoded += QLatin1Char('\b');
+            break;
+        case 'f':
+            decoded += QLatin1Char('\f');
+            break;
+        default: // '"', '\\' and '/' stand for themselves
+            decoded += QLatin1Char(e);
+        }
+        run = i = std::min(i, int(text.size()));
+    }
+    decoded += QString::fromUtf8(text.constData() + run, i - run);
+    *at = i + 1;
+    return decoded;
+}
+
+} // namespace
+
+void CheckNoDuplicateKeys(const QByteArray& json)
+{
+    // One level for each object or list the walk is in, without recursion, so that no nesting
+    // depth can exhaust the stack.
+    struct Level {
+        bool object;
+        QSet<QString> keys;
+        QString key; // of the member being read
+        int index;   // of the item being read
+    };
+    std::vector<Level> levels;
+    for (int at = json.startsWith("\xEF\xBB\xBF") ? 3 : 0; at < json.size();) {
+        const char c = json[at];
+        if (c == '{' || c == '[') {
+            levels.push_back({c == '{', {}, {}, 0});
+            ++at;
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+            ++at;
+        } else if (c == ',') {
+            if (!levels.empty())
+                ++levels.back().index;
+            ++at;
+        } else if (c == '"') {
+            const QString text = ReadString(json, &at);
+            int next = at;
+            while (next < json.size() && IsSpace(json[next]))
+                ++next;
+            if (levels.empty() || !levels.back().object || next >= json.size() || json[next] != ':')
+                continue; // a value, not a key
+            Level& level = levels.back();
+            if (level.keys.contains(text)) {
+                QString path;
+                for (std::size_t i = 0; i + 1 < levels.size(); ++i)
+                    path += levels[i].object
+                                ? (path.isEmpty() ? QString() : QStringLiteral(".")) + levels[i].key
+                                : QStringLiteral("[%1]").arg(levels[i].index);
+                throw ScenarioError(path, QStringLiteral("duplicate key %1").arg(Quoted(text)));
+            }
+            level.keys.insert(text);
+            level.key = text;
+        } else {
+            ++at;
+        }
+    }
 }
 
 } // namespace minihost

@@ -3,6 +3,7 @@
 
 #include "mudbox/Math.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -78,6 +79,12 @@ mudbox::Vector Vector3At(const QJsonValue& value, const QString& path);
 QJsonArray ArrayAt(const QJsonValue& value, const QString& path);
 /// A list of [x, y, z] points.
 std::vector<mudbox::Vector> PointsAt(const QJsonValue& value, const QString& path);
+
+/// Throws ScenarioError naming the object's path when an object in json gives one key twice:
+/// JSON readers keep only one of the two without a word, so a scenario could silently run with
+/// a value its writer did not mean. Only strings and brackets are followed, so text that is not
+/// JSON at all passes unless it holds such a pair; the JSON reader refuses it afterwards.
+void CheckNoDuplicateKeys(const QByteArray& json);
 
 /// Quotes a text for a message: "text".
 QString Quoted(const QString& text);

@@ -3,18 +3,154 @@
 #include "Json.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace minihost {
+namespace {
 
-OutputFiles::OutputFiles(QString folder) : m_folder(std::move(folder)) {}
+// The longest name of one folder or file that Linux file systems take, in bytes.
+const int LongestPart = 255;
+
+/// True for anything at path, a link to nothing included.
+bool Exists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+/// Where an absolute, clean path will really be once its missing folders are made: the deepest
+/// part of it that exists (which *deepest is set to), links resolved, followed by the parts
+/// still to be made. Empty when that part is a link to nothing.
+QString RealPath(const QString& path, QString* deepest)
+{
+    QString existing = path;
+    QStringList missing;
+    while (!Exists(existing)) {
+        const QFileInfo info(existing);
+        missing.prepend(info.fileName());
+        existing = info.absolutePath();
+    }
+    *deepest = existing;
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    if (real.isEmpty() || missing.isEmpty())
+        return real;
+    return QDir(real).filePath(missing.join(QLatin1Char('/')));
+}
+
+bool Inside(const QString& path, const QString& folder)
+{
+    return path == folder ||
+           path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+/// The folders made and files written by one WriteAll. Each file is written beside its target
+/// under a name of its own and renamed into place once all are written; until then, and on
+/// destruction, everything is taken back.
+class Staging {
+public:
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+    ~Staging() { TakeBack(); }
+
+    /// Makes folder and the folders above it that are missing.
+    bool MakeFolders(const QString& folder, QString* error)
+    {
+        QStringList chain;
+        for (QString f = folder; !Exists(f); f = QFileInfo(f).absolutePath())
+            chain.prepend(f);
+        for (const QString& f : chain) {
+            if (!QDir().mkdir(f)) {
+                *error = QStringLiteral("cannot make the folder %1").arg(f);
+                return false;
+            }
+            m_folders << f;
+        }
+        return true;
+    }
+
+    /// Writes bytes beside target, to be renamed into place by Commit.
+    bool Write(const QString& target, const QByteArray& bytes, QString* error)
+    {
+        const QFileInfo info(target);
+        // A short name of its own, so that a target name as long as a file system takes fits.
+        QString part;
+        for (int n = 0; part.isEmpty() || Exists(part); ++n)
+            part = QStringLiteral("%1/.minihost-%2.part").arg(info.absolutePath()).arg(n);
+        QFile file(part);
+        // NewOnly: never through anything that is already there, a link included.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            *error = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
+            return false;
+        }
+        m_files.emplace_back(part, target);
+        if (info.exists())
+            file.setPermissions(info.permissions());
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            *error = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
+            return false;
+        }
+        return true;
+    }
+
+    /// Renames every written file into place.
+    bool Commit(QString* error)
+    {
+        for (; m_renamed < m_files.size(); ++m_renamed) {
+            const auto& [part, target] = m_files[m_renamed];
+            const QByteArray from = QFile::encodeName(part), to = QFile::encodeName(target);
+            if (std::rename(from.constData(), to.constData()) != 0) {
+                *error = QStringLiteral("cannot write %1: %2")
+                             .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+                return false;
+            }
+        }
+        m_folders.clear();
+        return true;
+    }
+
+private:
+    void TakeBack()
+    {
+        for (std::size_t i = m_renamed; i < m_files.size(); ++i)
+            QFile::remove(m_files[i].first);
+        // Folders holding a file already renamed into place are not empty and stay.
+        for (auto f = m_folders.crbegin(); f != m_folders.crend(); ++f)
+            QDir().rmdir(*f);
+    }
+
+    QStringList m_folders;                            // made, outermost first
+    std::vector<std::pair<QString, QString>> m_files; // written beside, target
+    std::size_t m_renamed = 0;
+};
+
+} // namespace
+
+OutputFiles::OutputFiles(QString folder) : m_folder(QDir(folder).absolutePath()) {}
 
 QString OutputFiles::CheckName(const QJsonValue& value, const QString& path, const QString& suffix)
 {
     const QString name = StringAt(value, path);
     if (name.isEmpty())
         throw ScenarioError(path, QStringLiteral("the file name is empty"));
+    // Checked before the name is quoted in any message: a NUL would cut the name short when
+    // handed to the file system, and a line break would garble the message.
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw ScenarioError(path,
+                                QStringLiteral("the file name holds a control character (U+%1)")
+                                    .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, '0')));
+    if (!name.isValidUtf16())
+        throw ScenarioError(path, QStringLiteral("the file name is not valid Unicode"));
     if (QDir::isAbsolutePath(name))
         throw ScenarioError(
             path,
@@ -28,7 +164,44 @@ QString OutputFiles::CheckName(const QJsonValue& value, const QString& path, con
         throw ScenarioError(path, QStringLiteral("%1 is the report's own name").arg(Quoted(name)));
     if (!clean.endsWith(suffix, Qt::CaseInsensitive))
         throw ScenarioError(path, QStringLiteral("%1 does not end in %2").arg(Quoted(name), suffix));
+    for (const QString& part : clean.split(QLatin1Char('/')))
+        if (part.toUtf8().size() > LongestPart)
+            throw ScenarioError(path, QStringLiteral("%1 has a folder or file name longer than %2 bytes")
+                                          .arg(Quoted(name))
+                                          .arg(LongestPart));
     return clean;
+}
+
+std::optional<OutputFiles::Refusal> OutputFiles::Check(const QString& relative,
+                                                       const QStringList& others) const
+{
+    for (const QString& other : others) {
+        if (other.startsWith(relative + QLatin1Char('/')))
+            return Refusal{true,
+                           QStringLiteral("%1 is also a folder, of %2").arg(Quoted(relative), Quoted(other))};
+        if (relative.startsWith(other + QLatin1Char('/')))
+            return Refusal{
+                true,
+                QStringLiteral("%1 goes into %2, which is a file").arg(Quoted(relative), Quoted(other))};
+    }
+
+    QString deepest;
+    const QString root = RealPath(m_folder, &deepest);
+    if (root.isEmpty())
+        return Refusal{false, QStringLiteral("the output folder %1 is a link to nothing").arg(m_folder)};
+    const QString target = QDir(m_folder).filePath(relative);
+    const QString real = RealPath(QFileInfo(target).absolutePath(), &deepest);
+    if (real.isEmpty() || !Inside(real, root))
+        return Refusal{
+            true, QStringLiteral("%1 leads out of the output folder through a link").arg(Quoted(relative))};
+    if (!QFileInfo(deepest).isDir())
+        return Refusal{false, QStringLiteral("cannot write %1: %2 is not a folder").arg(target, deepest)};
+    const QFileInfo file(target);
+    if (file.isSymLink())
+        return Refusal{false, QStringLiteral("%1 is a link; not written through").arg(target)};
+    if (file.exists() && !file.isFile())
+        return Refusal{false, QStringLiteral("cannot write %1: it is not a regular file").arg(target)};
+    return std::nullopt;
 }
 
 void OutputFiles::Put(const QString& relative, QByteArray bytes)
@@ -38,42 +211,24 @@ void OutputFiles::Put(const QString& relative, QByteArray bytes)
     m_files[relative] = std::move(bytes);
 }
 
-bool OutputFiles::WriteOne(const QString& relative, const QByteArray& bytes, QString* error) const
-{
-    const QString target = QDir(m_folder).filePath(relative);
-    const QString parent = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(parent)) {
-        *error = QStringLiteral("cannot make the folder %1").arg(parent);
-        return false;
-    }
-    const QString root = QFileInfo(m_folder).canonicalFilePath();
-    const QString real = QFileInfo(parent).canonicalFilePath();
-    if (real != root && !real.startsWith(root + QLatin1Char('/'))) {
-        *error = QStringLiteral("%1 leads out of the output folder through a link").arg(relative);
-        return false;
-    }
-    if (QFileInfo(target).isSymLink()) {
-        *error = QStringLiteral("%1 is a link; not written through").arg(target);
-        return false;
-    }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
-        return false;
-    }
-    return true;
-}
-
 bool OutputFiles::WriteAll(const QByteArray& report, QString* error) const
 {
-    if (!QDir().mkpath(m_folder)) {
-        *error = QStringLiteral("cannot make the output folder %1").arg(m_folder);
-        return false;
-    }
-    for (const QString& name : m_order)
-        if (!WriteOne(name, m_files.at(name), error))
+    const QString reportName = QString::fromLatin1(ReportName);
+    const QStringList names = QStringList(m_order) << reportName;
+    for (const QString& name : names)
+        if (const std::optional<Refusal> refusal = Check(name, names)) {
+            *error = refusal->what;
             return false;
-    return WriteOne(QString::fromLatin1(ReportName), report, error);
+        }
+
+    Staging staging;
+    for (const QString& name : names) {
+        const QString target = QDir(m_folder).filePath(name);
+        if (!staging.MakeFolders(QFileInfo(target).absolutePath(), error) ||
+            !staging.Write(target, name == reportName ? report : m_files.at(name), error))
+            return false;
+    }
+    return staging.Commit(error);
 }
 
 } // namespace minihost

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 
 namespace minihost {
 
@@ -18,16 +19,33 @@ public:
 
     /// Checks a file name a step gives for a file it writes: a non-empty relative path that
     /// stays inside the output folder once "." and ".." are resolved, ending in suffix (".png",
-    /// ".obj"), and not the report's own name. Returns the cleaned relative path. Throws
-    /// ScenarioError naming path.
+    /// ".obj"), not the report's own name, and one a file system takes as it stands (no
+    /// control characters such as NUL, valid Unicode, no part longer than 255 bytes). Returns
+    /// the cleaned relative path. Throws ScenarioError naming path.
     static QString CheckName(const QJsonValue& value, const QString& path, const QString& suffix);
+
+    /// Why a file cannot be written.
+    struct Refusal {
+        bool malformed; // the path itself is wrong: it leads out of the folder or clashes
+        QString what;
+    };
+
+    /// Checks, without making or writing anything, that relative (a checked name) can be
+    /// written into the folder beside the files named in others (checked names too; the
+    /// report's name counts): the real place of its deepest existing folder, links resolved,
+    /// is inside the folder; everything on its way that exists is a folder; the file is not
+    /// there or is a regular file, not a link; and no name in others is a folder on its way or
+    /// a file inside it. Returns what is wrong, or nothing.
+    std::optional<Refusal> Check(const QString& relative, const QStringList& others) const;
 
     /// Keeps bytes to be written as the file relative (a checked name); a later file of the
     /// same name replaces an earlier one.
     void Put(const QString& relative, QByteArray bytes);
 
-    /// Writes every kept file, then the report as report.json. Refuses to write through a link
-    /// that leads out of the folder. Returns false and sets error when a file cannot be written.
+    /// Checks every kept file and the report (as Check), then writes them all, the report as
+    /// report.json, making the folders they need. Returns false and sets error when one is
+    /// refused or cannot be written; then nothing is written or made, except in the unlikely
+    /// case that renaming a fully written file into place fails after others were renamed.
     bool WriteAll(const QByteArray& report, QString* error) const;
 
     const QString& Folder() const { return m_folder; }
@@ -38,8 +56,6 @@ public:
     static constexpr const char* ReportName = "report.json";
 
 private:
-    bool WriteOne(const QString& relative, const QByteArray& bytes, QString* error) const;
-
     QString m_folder;
     std::map<QString, QByteArray> m_files;
     QStringList m_order;

@@ -81,7 +81,7 @@ void RasterizeGeometry(mudbox::Scene* scene, std::uint32_t index, DepthRaster& r
         visible[v] = view.z > NearLimit;
         // Depth itself is linear across an orthographic picture, its inverse across a
         // perspective one.
-        corner[v] = {float(p.x()), float(p.y()), perspective ? 1.0f / std::max(view.z, NearLimit) : -view.z};
+        corner[v] = {p.x(), p.y(), perspective ? 1.0 / std::max(view.z, NearLimit) : -double(view.z)};
     }
 
     const int n = mesh->CornersPerFace();

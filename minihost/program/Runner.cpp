@@ -64,6 +64,29 @@ QString Summary(const Scenario& scenario, const Report& report, const OutputFile
     return text;
 }
 
+/// Checks every file the steps will write before the first one runs, so that a run that
+/// could not write them all is refused before it starts. Returns RunOk or the run's status.
+int CheckFiles(const Scenario& scenario, const OutputFiles& files, QTextStream& err)
+{
+    QStringList names(QString::fromLatin1(OutputFiles::ReportName));
+    for (const Step& step : scenario.steps)
+        if (!step.file.isEmpty())
+            names << step.file;
+    for (const Step& step : scenario.steps) {
+        if (step.file.isEmpty())
+            continue;
+        const std::optional<OutputFiles::Refusal> refusal = files.Check(step.file, names);
+        if (!refusal)
+            continue;
+        err << "minihost: " << scenario.file << ": ";
+        if (refusal->malformed)
+            err << step.where << '.' << step.kind << ".file: ";
+        err << refusal->what << "\n";
+        return refusal->malformed ? RunMalformed : RunFailed;
+    }
+    return RunOk;
+}
+
 } // namespace
 
 int RunScenario(const QString& file, const QString& outFolder, QTextStream& out, QTextStream& err)
@@ -86,8 +109,11 @@ int RunScenario(const QString& file, const QString& outFolder, QTextStream& out,
         return RunMalformed;
     }
 
-    Report report;
     OutputFiles files(folder);
+    if (const int status = CheckFiles(scenario, files, err); status != RunOk)
+        return status;
+
+    Report report;
     StepContext context{report, files};
     for (const Step& step : scenario.steps) {
         const QString where = step.where + QLatin1Char('.') + step.kind;

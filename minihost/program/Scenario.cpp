@@ -35,6 +35,9 @@ void CheckNamesAnObject(const SceneDescription& scene, const QString& name, cons
 
 Scenario ParseScenario(const QByteArray& json, const QString& folder)
 {
+    // Before the JSON reader sees the text: Qt's reader, given a key twice, loses track of the
+    // memory of the value it drops.
+    CheckNoDuplicateKeys(json);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)

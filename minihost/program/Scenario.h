@@ -18,9 +18,9 @@ struct Scenario {
     std::vector<Step> steps;
 };
 
-/// Reads and checks a whole scenario from JSON text: every key known, every value of its type
-/// and range, every step well formed, the selection and active object naming objects of the
-/// scene. Checks that need the running host (window, widget and object names at a step) are
+/// Reads and checks a whole scenario from JSON text: every key known and given once, every
+/// value of its type and range, every step well formed, the selection and active object naming
+/// objects of the scene. Checks that need the running host (window, widget and object names at a step) are
 /// left to the step. folder is where relative input paths start. Throws ScenarioError.
 Scenario ParseScenario(const QByteArray& json, const QString& folder);
 

@@ -52,6 +52,14 @@ QByteArray Png(const QImage& image)
     return bytes;
 }
 
+/// The checked name of the file a grab, render or save step writes.
+QString FileName(const JsonObjectReader& r, const QString& key, const char* suffix)
+{
+    const JsonObjectReader s(r.Object().value(key), r.PathOf(key));
+    return OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")),
+                                  QString::fromLatin1(suffix));
+}
+
 // ---- one parser per action; each checks what it can before the run and returns the action ----
 
 Action ParseMenu(const JsonObjectReader& r, const QString& key)
@@ -212,8 +220,7 @@ Action ParseGrab(const JsonObjectReader& r, const QString& key)
     const JsonObjectReader s(r.Object().value(key), r.PathOf(key));
     s.AllowOnly({"window", "file"});
     const QString window = s.String(QStringLiteral("window"));
-    const QString file =
-        OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".png");
+    const QString file = FileName(r, key, ".png");
     return [window, file](StepContext& c) { c.files.Put(file, Png(FindWindow(window)->grab().toImage())); };
 }
 
@@ -221,8 +228,7 @@ Action ParseRender(const JsonObjectReader& r, const QString& key)
 {
     const JsonObjectReader s(r.Object().value(key), r.PathOf(key));
     s.AllowOnly({"file"});
-    const QString file =
-        OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".png");
+    const QString file = FileName(r, key, ".png");
     return [file](StepContext& c) { c.files.Put(file, Png(RenderScene(Host::Instance().Scene()))); };
 }
 
@@ -231,8 +237,7 @@ Action ParseSave(const JsonObjectReader& r, const QString& key)
     const JsonObjectReader s(r.Object().value(key), r.PathOf(key));
     s.AllowOnly({"object", "file"});
     const QString object = s.String(QStringLiteral("object"));
-    const QString file =
-        OutputFiles::CheckName(s.Required(QStringLiteral("file")), s.PathOf(QStringLiteral("file")), ".obj");
+    const QString file = FileName(r, key, ".obj");
     // Saving inspects the host, so it reaches objects out of the scene too.
     return [object, file](StepContext& c) {
         const mudbox::Geometry* g = FindGeometry(object);
@@ -252,6 +257,7 @@ struct Kind {
     const char* key;
     bool extraMembers; // takes members besides its action key ("set": "value", "window")
     Action (*parse)(const JsonObjectReader&, const QString& key);
+    const char* fileSuffix = nullptr; // of the file it writes, for steps that write one
 };
 
 const Kind Kinds[] = {
@@ -270,9 +276,9 @@ const Kind Kinds[] = {
     {"clearCurves", false, ParseClearCurves},
     {"undo", false, ParseUndoRedo},
     {"redo", false, ParseUndoRedo},
-    {"grab", false, ParseGrab},
-    {"render", false, ParseRender},
-    {"save", false, ParseSave},
+    {"grab", false, ParseGrab, ".png"},
+    {"render", false, ParseRender, ".png"},
+    {"save", false, ParseSave, ".obj"},
     {"snapshot", false, ParseSnapshot},
 };
 
@@ -310,7 +316,9 @@ Step ParseStep(const QJsonValue& value, int index)
     const QString key = QString::fromLatin1(kind->key);
     if (!kind->extraMembers)
         r.AllowOnly({key});
-    return Step{where, key, kind->parse(r, key)};
+    Action action = kind->parse(r, key);
+    return Step{where, key, kind->fileSuffix ? FileName(r, key, kind->fileSuffix) : QString(),
+                std::move(action)};
 }
 
 } // namespace minihost

@@ -22,6 +22,7 @@ struct StepContext {
 struct Step {
     QString where; // "steps[i]"
     QString kind;  // its action key: "menu", "set", ...
+    QString file;  // the checked name of the file it writes (grab, render, save), or empty
     /// Runs the step. Throws ScenarioError (with an empty location) when the scenario asks
     /// for something the host does not have at that point: a window, widget or object name,
     /// or a value a widget does not take.

@@ -1,0 +1,99 @@
+// The scene picture where screen positions are far beyond the picture: faces seen from close by
+// are drawn, and no position is turned into a pixel index that does not fit.
+
+#include "HostFixture.h"
+
+#include "DepthRaster.h"
+#include "Renderer.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QRgb Background = qRgb(0, 0, 0);
+const QRgb Fill = qRgb(255, 255, 255);
+
+/// A 64 x 64 picture with the triangle filled in, outlined on no side.
+QImage Raster(const minihost::DepthRaster::Corner (&corners)[3])
+{
+    QImage background(64, 64, QImage::Format_RGB32);
+    background.fill(Background);
+    minihost::DepthRaster raster(background);
+    const bool noOutline[3] = {false, false, false};
+    raster.Fill(corners, Fill, noOutline, 1.0f, Fill);
+    return raster.Image();
+}
+
+TEST(DepthRaster, TrianglesFarBeyondThePictureAreFilledToThePixel)
+{
+    // Larger than any int on every side, so only bounds clipped before they become pixel
+    // indices reach the picture.
+    const QImage covering = Raster({{-1e12, -1e12, 0.0}, {4e12, -1e12, 0.0}, {-1e12, 4e12, 0.0}});
+    int filled = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            filled += covering.pixel(x, y) == Fill;
+    EXPECT_EQ(filled, 64 * 64);
+
+    // The diagonal side passes through the picture from corners a billion pixels away; in
+    // single precision every pixel centre there rounds onto it.
+    const QImage halved = Raster({{-1e9, -1e9, 0.0}, {1e9, 1e9, 0.0}, {1e9, -1e9, 0.0}});
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            wrong += (halved.pixel(x, y) == Fill) != (y <= x);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(DepthRaster, TrianglesWithACornerNotFiniteAreSkipped)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const struct {
+        const char* name;
+        minihost::DepthRaster::Corner corners[3];
+        bool drawn;
+    } cases[] = {
+        {"infinitely far", {{-inf, 0.0, 0.0}, {inf, 0.0, 0.0}, {0.0, inf, 0.0}}, false},
+        {"not a number", {{nan, 0.0, 0.0}, {64.0, 0.0, 0.0}, {0.0, 64.0, 0.0}}, false},
+        {"nearness not a number", {{0.0, 0.0, 0.0}, {64.0, 0.0, nan}, {0.0, 64.0, 0.0}}, false},
+        {"as far as a float goes", {{0.0, 0.0, 0.0}, {3e38, 0.0, 0.0}, {0.0, 3e38, 0.0}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Raster(c.corners).pixel(1, 1) == Fill, c.drawn);
+    }
+}
+
+class RendererTest : public HostTest {};
+
+TEST_F(RendererTest, AFaceFillingTheViewFromCloseByIsDrawn)
+{
+    // A large box's front face (at z = 1000) seen from just in front of it, or through a tiny
+    // orthographic view: its corners are billions of pixels out.
+    Add(QStringLiteral("Box"), minihost::MakeBox({2000.0f, 2000.0f, 2000.0f}, true));
+    mudbox::Camera* camera = scene()->ViewCamera();
+    camera->SetAspect(1.0f);
+    camera->LookAt({0.0f, 0.0f, 1001.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    camera->SetOrthographic(1e-6f);
+    const QImage orthographic = minihost::RenderScene(scene(), 60);
+    camera->LookAt({0.0f, 0.0f, 1000.001f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    camera->SetPerspective(1.0f);
+    const QImage perspective = minihost::RenderScene(scene(), 60);
+
+    host().Reset();
+    const QImage empty = minihost::RenderScene(scene(), 60);
+    for (const QImage& image : {orthographic, perspective}) {
+        const QRgb face = image.pixel(30, 30);
+        EXPECT_NE(face, empty.pixel(30, 30)) << "the face is drawn";
+        int other = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                other += image.pixel(x, y) != face;
+        EXPECT_EQ(other, 0) << "and covers the whole view";
+    }
+}
+
+} // namespace
