@@ -12,10 +12,10 @@ mudbox::Vector RecordedPosition(mudbox::Geometry* source)
     return TransformPosition(TransformOfGeometry(source));
 }
 
-void Hide(mudbox::Geometry* g, bool hidden)
+void SetFlags(mudbox::Geometry* g, bool shown, bool secondary)
 {
-    SetShown(g, !hidden);
-    SetSecondaryFlag(g, hidden);
+    SetShown(g, shown);
+    SetSecondaryFlag(g, secondary);
 }
 
 } // namespace
@@ -29,6 +29,12 @@ bool DynaGeo::StreamFields(HostStream* stream)
     StreamGeometryRef(stream, sourceB);
     StreamField(stream, sourceBPosition);
     StreamField(stream, replaceSources);
+    // The flags come after the older fields, which keep their offsets; state stays last, as in
+    // every operation's record.
+    StreamField(stream, sourceAShown);
+    StreamField(stream, sourceASecondary);
+    StreamField(stream, sourceBShown);
+    StreamField(stream, sourceBSecondary);
     return StreamField(stream, state);
 }
 
@@ -81,14 +87,23 @@ void DynaGeo::Commit(mudbox::Geometry* newResult, const mudbox::Vector& newResul
 
 void DynaGeo::Apply()
 {
+    // Recorded at every apply, not once in Run: what undo must give back is the state this apply
+    // found, and a source may already be hidden by an earlier operation (a split's first part,
+    // a second DynaSkin of the same source).
+    sourceAShown = GeometryShown(sourceA);
+    sourceASecondary = GeometrySecondaryFlag(sourceA);
+    if (sourceB) {
+        sourceBShown = GeometryShown(sourceB);
+        sourceBSecondary = GeometrySecondaryFlag(sourceB);
+    }
     if (replaceSources) {
         SceneDetachGeometry(sourceA);
         if (sourceB)
             SceneDetachGeometry(sourceB);
     } else {
-        Hide(sourceA, true);
+        SetFlags(sourceA, false, true);
         if (sourceB)
-            Hide(sourceB, true);
+            SetFlags(sourceB, false, true);
     }
     SceneInsertGeometry(result, 0);
     SetTransformPosition(TransformOfGeometry(result), resultPosition);
@@ -106,9 +121,9 @@ void DynaGeo::Revert()
             SetTransformPosition(TransformOfGeometry(sourceB), sourceBPosition);
         }
     } else {
-        Hide(sourceA, false);
+        SetFlags(sourceA, sourceAShown, sourceASecondary);
         if (sourceB)
-            Hide(sourceB, false);
+            SetFlags(sourceB, sourceBShown, sourceBSecondary);
     }
     HostScene()->SetActiveGeometry(sourceA);
 }

@@ -10,7 +10,8 @@ class DynaGeo final : public mudbox::Operation {
     ~DynaGeo() override = default;
 
     /// Transfers result, resultPosition, sourceA, sourceAPosition, sourceB, sourceBPosition,
-    /// replaceSources and state, in this order; returns the last transfer's result.
+    /// replaceSources, sourceAShown, sourceASecondary, sourceBShown, sourceBSecondary (one byte
+    /// each) and state, in this order; returns the last transfer's result.
     bool StreamFields(HostStream* stream) override;
     const mudbox::ClassDesc* ClassDescriptor() const override;
     /// Applies from Initial or Undone, reverts from Applied, does neither from any other state;
@@ -41,13 +42,21 @@ class DynaGeo final : public mudbox::Operation {
     mudbox::Vector resultPosition;
     mudbox::Vector sourceAPosition;
     mudbox::Vector sourceBPosition;
+    /// Each source's shown and secondary flags as the last apply found them; revert gives them
+    /// back, so a source that another operation still hides stays hidden.
+    bool sourceAShown = true;
+    bool sourceASecondary = false;
+    bool sourceBShown = true;
+    bool sourceBSecondary = false;
 
   private:
     /// Stores the inputs and hands the operation to the host; inputs already checked.
     void Commit(mudbox::Geometry* newResult, const mudbox::Vector& newResultPosition,
                 mudbox::Geometry* newSourceA, mudbox::Geometry* newSourceB, bool replace);
-    /// Takes the sources out (or hides them), puts the result in at resultPosition, active.
+    /// Records the sources' flags, takes the sources out (or hides them), puts the result in at
+    /// resultPosition, active.
     void Apply();
-    /// Takes the result out, puts the sources back (or shows them), makes source A active.
+    /// Takes the result out, puts the sources back (or gives them their recorded flags), makes
+    /// source A active.
     void Revert();
 };

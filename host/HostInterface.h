@@ -38,6 +38,8 @@ inline GeometryTransform* TransformOfGeometry(mudbox::Geometry* g) { return g->T
 inline const GeometryTransform* TransformOfGeometry(const mudbox::Geometry* g) { return g->Transform(); }
 inline void SetShown(mudbox::Geometry* g, bool shown) { g->SetShown(shown); }
 inline void SetSecondaryFlag(mudbox::Geometry* g, bool secondary) { g->SetSecondary(secondary); }
+inline bool GeometryShown(const mudbox::Geometry* g) { return g->Shown(); }
+inline bool GeometrySecondaryFlag(const mudbox::Geometry* g) { return g->Secondary(); }
 inline std::uint32_t NodeId(const mudbox::Node* n) { return n->ID(); }
 /// The mesh as a level that a geometry can hold (every mesh the host makes is one).
 inline mudbox::SubdivisionLevel* MeshAsLevel(mudbox::Mesh* m) { return dynamic_cast<mudbox::SubdivisionLevel*>(m); }

@@ -2,10 +2,13 @@
 #include "plugin/ToolWindow.h"
 
 #include "plugin/AddGeometryOperation.h"
+#include "plugin/ReportError.h"
 #include "plugin/ShowFunctions.h"
 #include "ui_MeshExtractForm.h"
 
 #include <QMainWindow>
+
+#include <new>
 
 MeshExtract* MeshExtractInstance = nullptr;
 
@@ -31,17 +34,22 @@ MeshExtract::~MeshExtract()
 void MeshExtract::Extract()
 {
     const float thickness = static_cast<float>(form->dspin_thickness->value());
+    try {
+        mudbox::Mesh* source = CollectSelectedFaces();
+        if (!source) return;
+        mudbox::Mesh* shell = BuildShell(source, thickness);
+        if (!shell) return;
 
-    mudbox::Mesh* source = CollectSelectedFaces();
-    if (!source) return;
-    mudbox::Mesh* shell = BuildShell(source, thickness);
+        auto* geometry = dynamic_cast<mudbox::Geometry*>(mudbox::Geometry::CreateInstances(1));
+        geometry->SetName(QStringLiteral("ExtractedMesh"));
+        mudbox::SubdivisionLevel* level = MeshAsLevel(shell);
+        GeometryAttachLevel(geometry, level, 0);
+        GeometryMakeLevelCurrent(geometry, level);
 
-    auto* geometry = dynamic_cast<mudbox::Geometry*>(mudbox::Geometry::CreateInstances(1));
-    geometry->SetName(QStringLiteral("ExtractedMesh"));
-    mudbox::SubdivisionLevel* level = MeshAsLevel(shell);
-    GeometryAttachLevel(geometry, level, 0);
-    GeometryMakeLevelCurrent(geometry, level);
-
-    ExtractedGeo operation;
-    operation.Run(geometry);
+        ExtractedGeo operation;
+        operation.Run(geometry);
+    } catch (const std::bad_alloc&) {
+        // Nothing made so far is in the scene: the operation puts the shell there last.
+        ReportError(QStringLiteral("There is not enough memory to extract these faces."));
+    }
 }

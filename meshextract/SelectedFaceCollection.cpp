@@ -4,6 +4,7 @@
 #include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,25 @@ constexpr std::uint32_t NoIndex = 0xFFFFFFFFu;
 mudbox::Vector WorldPosition(mudbox::Geometry* geometry, const mudbox::Mesh* mesh, std::uint32_t vertex)
 {
     return TransformPointToWorld(TransformOfGeometry(geometry), mesh->VertexPosition(vertex), 1.0f);
+}
+
+bool IsFinite(const mudbox::Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+/// Whether the geometry's transformation turns it inside out (a negative determinant, as from a
+/// scale of -1 on one axis): its faces then wind the other way in the world, and the host's
+/// normals of the collected mesh would point into the object.
+bool IsMirrored(const mudbox::Geometry* geometry)
+{
+    const mudbox::Matrix world = TransformMatrix(TransformOfGeometry(geometry));
+    // The images of the axes are the matrix's columns; their triple product is its determinant,
+    // in double so that large scales neither overflow nor lose the sign.
+    const mudbox::Vector x = world.Transform(mudbox::Vector(1, 0, 0), 0.0f);
+    const mudbox::Vector y = world.Transform(mudbox::Vector(0, 1, 0), 0.0f);
+    const mudbox::Vector z = world.Transform(mudbox::Vector(0, 0, 1), 0.0f);
+    const double determinant = double(x.x) * (double(y.y) * z.z - double(y.z) * z.y) -
+                               double(x.y) * (double(y.x) * z.z - double(y.z) * z.x) +
+                               double(x.z) * (double(y.x) * z.y - double(y.y) * z.x);
+    return determinant < 0.0;
 }
 
 } // namespace
@@ -55,6 +75,7 @@ mudbox::Mesh* MeshExtract::CollectSelectedFaces()
     // vertex is not taken). Finding a corner this way gives the same index as searching the
     // vertex list for its record, in constant time.
     std::vector<std::vector<std::uint32_t>> newIndex(geometries.Count());
+    bool finite = true;
 
     for (std::uint32_t n = 0; n < geometries.Count(); ++n) {
         const std::uint32_t g = geometries[n];
@@ -66,7 +87,9 @@ mudbox::Mesh* MeshExtract::CollectSelectedFaces()
             if (!VertexSelectedFlag(mesh->VertexData(i))) continue;
             newIndex[n][i] = vertices.Count();
             vertices.Add({g, i});
-            positions.Add(WorldPosition(geometry, mesh, i));
+            const mudbox::Vector p = WorldPosition(geometry, mesh, i);
+            finite = finite && IsFinite(p);
+            positions.Add(p);
         }
     }
 
@@ -76,23 +99,33 @@ mudbox::Mesh* MeshExtract::CollectSelectedFaces()
         mudbox::Geometry* geometry = SceneGeometryAt(g);
         const mudbox::Mesh* mesh = GeometryCurrentLevel(geometry);
         const std::uint32_t faceCount = FaceTotal(mesh);
+        const bool mirrored = IsMirrored(geometry);
         for (std::uint32_t f = 0; f < faceCount; ++f) {
             if (!mesh->IsFaceSelected(f)) continue;
             FaceIndices face{{NoIndex, NoIndex, NoIndex, NoIndex}};
             for (std::uint32_t c = 0; c < corners; ++c) {
-                const std::uint32_t v = quads ? mesh->QuadIndex(f, c) : mesh->TriangleIndex(f, c);
+                // A mirrored face is read backwards from its first corner, so it winds in the
+                // world as the object's outside does.
+                const std::uint32_t from = mirrored && c > 0 ? corners - c : c;
+                const std::uint32_t v = quads ? mesh->QuadIndex(f, from) : mesh->TriangleIndex(f, from);
                 std::uint32_t& k = newIndex[n][v];
                 // A corner the host left unflagged joins the new mesh here, so the face keeps all
                 // its corners and no index points outside the new mesh.
                 if (k == NoIndex) {
                     k = vertices.Count();
                     vertices.Add({g, v});
-                    positions.Add(WorldPosition(geometry, mesh, v));
+                    const mudbox::Vector p = WorldPosition(geometry, mesh, v);
+                    finite = finite && IsFinite(p);
+                    positions.Add(p);
                 }
                 face.v[c] = k;
             }
             faces.Add(face);
         }
+    }
+    if (!finite) {
+        ReportError(QStringLiteral("Geometry has invalid vertex positions (not finite numbers)."));
+        return nullptr;
     }
 
     mudbox::Mesh* collected = HostScene()->CreateMesh(quads ? 1 : 0);

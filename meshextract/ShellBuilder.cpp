@@ -2,7 +2,9 @@
 
 #include "meshextract/DirectedEdgeIndex.h"
 #include "plugin/GeometryHelpers.h"
+#include "plugin/ReportError.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -15,6 +17,21 @@ FaceIndices Corners(const mudbox::Mesh* mesh, bool quads, std::uint32_t face)
         return {{mesh->QuadIndex(face, 0), mesh->QuadIndex(face, 1), mesh->QuadIndex(face, 2),
                  mesh->QuadIndex(face, 3)}};
     return {{mesh->TriangleIndex(face, 0), mesh->TriangleIndex(face, 1), mesh->TriangleIndex(face, 2), Unused}};
+}
+
+/// Whether every position, and the mean the shell's pivot is set to, are finite. The mean is
+/// summed in float as the pivot's is, so a sum that overflows there is caught here.
+bool AllFinite(const BlockArray<mudbox::Vector>& positions)
+{
+    float sx = 0.0f, sy = 0.0f, sz = 0.0f;
+    for (std::uint32_t k = 0; k < positions.Count(); ++k) {
+        const mudbox::Vector& p = positions[k];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        sx += p.x;
+        sy += p.y;
+        sz += p.z;
+    }
+    return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(sz);
 }
 
 } // namespace
@@ -68,6 +85,12 @@ mudbox::Mesh* MeshExtract::BuildShell(mudbox::Mesh* source, float thickness)
 
     for (std::uint32_t k = 0; k < V; ++k)
         positions[k] = positions[k] + mudbox::Vector(source->VertexNormal(k)) * thickness;
+    // Finite sources can still give an unusable shell: the host's normals of faces this large
+    // overflow to NaN, and a pivot summed over faces this far out overflows.
+    if (!AllFinite(positions)) {
+        ReportError(QStringLiteral("The selected faces are too large or too far from the origin to extract."));
+        return nullptr;
+    }
 
     mudbox::Mesh* shell = HostScene()->CreateMesh(K);
     MeshSetVertexTotal(shell, positions.Count());

@@ -266,6 +266,31 @@ TEST_F(DynaCutTest, SplitGivesTheOutsideAndInsidePartsThatMakeUpTheBox)
     EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{a, b}));
 }
 
+TEST_F(DynaCutTest, UndoingASplitWithoutReplaceKeepsTheSourceHiddenUntilItsFirstPartGoes)
+{
+    SetDensity(3);
+    SetCheck("chk_replace", false);
+    SetCheck("chk_dynacut_split", true);
+    mudbox::Geometry* source = AddBox("Box", {});
+    AddViewCurve(ScreenSquare({}, 4.0f, 4.0f));
+    const ObjectRecord before = Record(source);
+
+    Click(window, "btn_dynacut");
+
+    ASSERT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    ASSERT_EQ(host().UndoDepth(), 2);
+    const std::vector<mudbox::Geometry*> parts = Results(source);
+    ASSERT_EQ(parts.size(), 2u);
+    ASSERT_TRUE(host().Undo());
+    // The first part, "…_splitA", still stands for the source.
+    EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{source, parts[0]}));
+    EXPECT_FALSE(source->Shown());
+    EXPECT_TRUE(source->Secondary());
+    ASSERT_TRUE(host().Undo());
+    EXPECT_EQ(SceneObjects(), std::vector<mudbox::Geometry*>{source});
+    EXPECT_EQ(Record(source), before);
+}
+
 TEST_F(DynaCutTest, NamesFollowReplaceAndSplit)
 {
     struct NameCase {

@@ -248,6 +248,31 @@ TEST_F(DynaToolsActions, DynaSkinWithoutReplaceNamesTheResultOnceAndHidesTheSour
     }
 }
 
+TEST_F(DynaToolsActions, DynaSkinTwiceWithoutReplaceKeepsTheSourceHiddenUntilTheFirstIsUndone)
+{
+    SetReplace(false);
+    SetDensity(2);
+    mudbox::Geometry* source = Add("Ball", minihost::MakeSphere(10.0f, 8, true));
+    scene()->SetActiveGeometry(source);
+    Click(window, "btn_dynaskin");
+    const std::vector<mudbox::Geometry*> first = NewObjects({source});
+    ASSERT_EQ(first.size(), 1u);
+    // Picked again while hidden, as from the host's object list.
+    scene()->SetActiveGeometry(source);
+    Click(window, "btn_dynaskin");
+    ASSERT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    ASSERT_EQ(host().UndoDepth(), 2);
+
+    ASSERT_TRUE(host().Undo());
+    EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{source, first[0]}));
+    EXPECT_FALSE(source->Shown());
+    EXPECT_TRUE(source->Secondary());
+    ASSERT_TRUE(host().Undo());
+    EXPECT_EQ(SceneObjects(), std::vector<mudbox::Geometry*>{source});
+    EXPECT_TRUE(source->Shown());
+    EXPECT_FALSE(source->Secondary());
+}
+
 TEST_F(DynaToolsActions, DynaSkinFailuresShowOneMessageAndChangeNothing)
 {
     struct FailCase {

@@ -139,7 +139,7 @@ TEST_F(DynaGeoTest, AStateOutsideTheThreeChangesNothingButStillRedrawsAndRefresh
     EXPECT_EQ(host().RefreshCount(), refreshes + 1);
 }
 
-TEST_F(DynaGeoTest, StreamCarriesTheEightFieldsInOrderWithStateLast)
+TEST_F(DynaGeoTest, StreamCarriesTheFieldsInOrderWithStateLast)
 {
     for (bool withB : {true, false}) {
         SCOPED_TRACE(withB ? "two sources" : "one source");
@@ -151,14 +151,18 @@ TEST_F(DynaGeoTest, StreamCarriesTheEightFieldsInOrderWithStateLast)
         op.sourceB = withB ? b : nullptr;
         op.sourceBPosition = {7, 8, 9};
         op.replaceSources = true;
+        op.sourceAShown = false;
+        op.sourceASecondary = true;
+        op.sourceBShown = true;
+        op.sourceBSecondary = true;
         op.state = Applied;
 
         mudbox::Stream out;
         EXPECT_TRUE(op.StreamFields(&out));
         const std::vector<std::uint8_t>& bytes = out.Bytes();
-        ASSERT_EQ(bytes.size(), 3 * 4 + 12 + 12 + 12 + 1 + 4u);
+        ASSERT_EQ(bytes.size(), 3 * 4 + 12 + 12 + 12 + 1 + 4 * 1 + 4u);
         // Offsets: result 0, resultPosition 4, sourceA 16, sourceAPosition 20, sourceB 32,
-        // sourceBPosition 36, replaceSources 48, state 49.
+        // sourceBPosition 36, replaceSources 48, the sources' flags 49 to 52, state 53.
         auto idAt = [&](std::size_t at) {
             std::uint32_t id;
             std::memcpy(&id, &bytes[at], 4);
@@ -176,7 +180,9 @@ TEST_F(DynaGeoTest, StreamCarriesTheEightFieldsInOrderWithStateLast)
         EXPECT_EQ(idAt(32), withB ? b->ID() : 0u);
         EXPECT_EQ(vectorAt(36), op.sourceBPosition);
         EXPECT_EQ(bytes[48], 1);
-        EXPECT_EQ(idAt(49), std::uint32_t(Applied));
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 49, bytes.begin() + 53),
+                  (std::vector<std::uint8_t>{0, 1, 1, 1}));
+        EXPECT_EQ(idAt(53), std::uint32_t(Applied));
 
         std::unique_ptr<mudbox::Node> node(DynaGeo::CreateInstances(1));
         auto* copy = dynamic_cast<DynaGeo*>(node.get());
@@ -190,7 +196,67 @@ TEST_F(DynaGeoTest, StreamCarriesTheEightFieldsInOrderWithStateLast)
         EXPECT_EQ(copy->sourceB, op.sourceB);
         EXPECT_EQ(copy->sourceBPosition, op.sourceBPosition);
         EXPECT_TRUE(copy->replaceSources);
+        EXPECT_FALSE(copy->sourceAShown);
+        EXPECT_TRUE(copy->sourceASecondary);
+        EXPECT_TRUE(copy->sourceBShown);
+        EXPECT_TRUE(copy->sourceBSecondary);
         EXPECT_EQ(copy->state, Applied);
+    }
+}
+
+TEST_F(DynaGeoTest, EachUndoGivesBackTheFlagsItsApplyFound)
+{
+    // Two operations on the same sources, the first hiding them: a split's two parts, or a
+    // second DynaSkin or DynaBool without replace. The host undoes through its kept copies, so
+    // the flags must also survive the stream.
+    struct Case {
+        const char* label;
+        bool withB;
+        bool secondReplaces;
+    };
+    const Case cases[] = {{"one source, second hides", false, false},
+                          {"one source, second replaces", false, true},
+                          {"two sources, second hides", true, false},
+                          {"two sources, second replaces", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        host().Reset();
+        Populate();
+        mudbox::Geometry* sourceB = c.withB ? b : nullptr;
+        // A hidden bystander that is no source keeps its flags throughout.
+        b->SetShown(c.withB);
+        mudbox::Geometry* second = Make("Second");
+        {
+            DynaGeo first;
+            first.Run(result, {1, 1, 1}, a, sourceB, false);
+            DynaGeo then;
+            then.Run(second, {2, 2, 2}, a, sourceB, c.secondReplaces);
+        }
+        ASSERT_EQ(host().UndoDepth(), 2);
+        auto expectFlags = [&](bool shown, bool secondary) {
+            EXPECT_TRUE(scene()->Contains(a));
+            EXPECT_EQ(a->Shown(), shown);
+            EXPECT_EQ(a->Secondary(), secondary);
+            if (c.withB) {
+                EXPECT_TRUE(scene()->Contains(b));
+                EXPECT_EQ(b->Shown(), shown);
+                EXPECT_EQ(b->Secondary(), secondary);
+            } else {
+                EXPECT_FALSE(b->Shown());
+                EXPECT_FALSE(b->Secondary());
+            }
+        };
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(host().Undo());
+            EXPECT_FALSE(scene()->Contains(second));
+            EXPECT_TRUE(scene()->Contains(result));
+            expectFlags(false, true);
+            ASSERT_TRUE(host().Undo());
+            EXPECT_FALSE(scene()->Contains(result));
+            expectFlags(true, false);
+            ASSERT_TRUE(host().Redo());
+            ASSERT_TRUE(host().Redo());
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -27,8 +29,9 @@ struct SourceState {
 
 bool operator==(const SourceState& a, const SourceState& b)
 {
+    // Bit for bit, so that a NaN position left alone compares as unchanged.
     auto sameVertex = [](const mudbox::Vertex& x, const mudbox::Vertex& y) {
-        return x.position == y.position && x.flags == y.flags;
+        return std::memcmp(&x.position, &y.position, sizeof x.position) == 0 && x.flags == y.flags;
     };
     return std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(), b.vertices.end(), sameVertex) &&
            a.faceSelected == b.faceSelected && a.position == b.position && a.rotation == b.rotation &&
@@ -282,6 +285,71 @@ TEST_F(MeshExtractTest, MovedRotatedScaledSourceContributesItsWorldPositions)
     EXPECT_NEAR(minihost::Measure(result).volume, minihost::Measure(source).area * 0.5, 1e-4);
 }
 
+TEST_F(MeshExtractTest, MirroredSourcesGetAShellOutsideThemWithTheirFacesReversed)
+{
+    struct Case {
+        const char* name;
+        mudbox::Vector scale, rotation;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"scale -1 on x", {-1, 1, 1}, {}, true},
+        {"scale -2 on y, turned", {1, -2, 1}, {30, 45, 60}, true},
+        {"scale -1 on every axis", {-1, -1, -1}, {}, true},
+        {"scale -1 on two axes is a turn", {-1, -1, 1}, {}, false},
+    };
+    for (bool quads : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (quads ? ", quads" : ", triangles"));
+            host().Reset();
+            mudbox::Geometry* source = Add("sphere", minihost::MakeSphere(1, 4, quads));
+            source->Transform()->SetPosition({2, -1, 3});
+            source->Transform()->SetRotation(c.rotation);
+            source->Transform()->SetScale(c.scale);
+            host().SelectFaces(source, AllFaces(source));
+            const mudbox::Mesh* mesh = source->CurrentLevel();
+            const std::uint32_t V = mesh->VertexCount(), F = mesh->FaceCount();
+
+            ExtractThroughWindow("0.1");
+
+            EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+            const mudbox::Mesh* shell = OnlyShell();
+            ASSERT_NE(shell, nullptr);
+            const mudbox::Vector centre(2, -1, 3);
+            std::uint32_t moved = 0, inward = 0, reordered = 0;
+            for (std::uint32_t k = 0; k < V; ++k) {
+                const mudbox::Vector base = shell->VertexPosition(V + k);
+                moved += base != World(source, k);
+                inward += (shell->VertexPosition(k) - base).Dot(base - centre) <= 0.0f;
+            }
+            for (std::uint32_t f = 0; f < F; ++f) {
+                std::vector<std::uint32_t> expected = Corners(mesh, f);
+                if (c.mirrored) std::reverse(expected.begin() + 1, expected.end());
+                reordered += Corners(shell, f) != expected;
+            }
+            EXPECT_EQ(moved, 0u) << "base vertices off the source";
+            EXPECT_EQ(inward, 0u) << "offset vertices pushed into the object";
+            EXPECT_EQ(reordered, 0u) << "offset faces not in the source's order, reversed when mirrored";
+            const minihost::MeshStats stats = minihost::Measure(Shells()[0]);
+            EXPECT_TRUE(stats.watertight);
+            EXPECT_GT(stats.volume, 0.0) << "faces wind inward";
+        }
+
+    // An open sheet facing +y stays facing +y when mirrored across x: its shell grows upward,
+    // as the unmirrored sheet's does.
+    host().Reset();
+    mudbox::Geometry* sheet = Add("sheet", minihost::MakeGrid(2, 2, 2, 2, true));
+    sheet->Transform()->SetScale({-1, 1, 1});
+    host().SelectFaces(sheet, AllFaces(sheet));
+    ExtractThroughWindow("0.5");
+    const mudbox::Mesh* shell = OnlyShell();
+    ASSERT_NE(shell, nullptr);
+    const std::uint32_t V = sheet->CurrentLevel()->VertexCount();
+    for (std::uint32_t k = 0; k < V; ++k)
+        ExpectNear(shell->VertexPosition(k), World(sheet, k) + mudbox::Vector(0, 0.5f, 0));
+    EXPECT_NEAR(minihost::Measure(Shells()[0]).volume, 2 * 2 * 0.5, 1e-4);
+}
+
 TEST_F(MeshExtractTest, TwoObjectsComeInSceneOrderAndShareNoVertex)
 {
     // B touches A along a whole edge in space; merging there would leave 12 vertices.
@@ -448,7 +516,7 @@ TEST_F(MeshExtractTest, ShellMatchesTheOneFoundBySearchingTheWholeLists)
 
 // ---- what cannot be extracted ----
 
-TEST_F(MeshExtractTest, EachBadSelectionGivesItsOneMessageAndChangesNothing)
+TEST_F(MeshExtractTest, EachBadSelectionOrSourceGivesItsOneMessageAndChangesNothing)
 {
     struct Case {
         const char* name;
@@ -474,6 +542,42 @@ TEST_F(MeshExtractTest, EachBadSelectionGivesItsOneMessageAndChangesNothing)
              h.SelectFaces(h.AddObject("sphere", minihost::MakeSphere(1, 2, false)), {0, 1});
          },
          "Selection must be all quads or all triangles."},
+        {"a selected corner at NaN",
+         [](minihost::Host& h) {
+             minihost::MeshData box = minihost::MakeBox({2, 2, 2}, true);
+             box.positions[5].y = std::numeric_limits<float>::quiet_NaN();
+             mudbox::Geometry* g = h.AddObject("box", box);
+             h.SelectFaces(g, AllFaces(g));
+         },
+         "Geometry has invalid vertex positions (not finite numbers)."},
+        {"a selected corner at infinity",
+         [](minihost::Host& h) {
+             minihost::MeshData grid = minihost::MakeGrid(2, 2, 2, 2, false);
+             grid.positions[4].z = -std::numeric_limits<float>::infinity();
+             mudbox::Geometry* g = h.AddObject("grid", grid);
+             h.SelectFaces(g, AllFaces(g));
+         },
+         "Geometry has invalid vertex positions (not finite numbers)."},
+        {"finite corners scaled past the float range",
+         [](minihost::Host& h) {
+             mudbox::Geometry* g = h.AddObject("box", minihost::MakeBox({2e20f, 2e20f, 2e20f}, true));
+             g->Transform()->SetScale({1e20f, 1, 1});
+             h.SelectFaces(g, {0});
+         },
+         "Geometry has invalid vertex positions (not finite numbers)."},
+        {"a cube of +-1e20: its normals overflow",
+         [](minihost::Host& h) {
+             mudbox::Geometry* g = h.AddObject("box", minihost::MakeBox({2e20f, 2e20f, 2e20f}, true));
+             h.SelectFaces(g, AllFaces(g));
+         },
+         "The selected faces are too large or too far from the origin to extract."},
+        {"a sphere 3e38 out: the mean of its shell overflows",
+         [](minihost::Host& h) {
+             mudbox::Geometry* g = h.AddObject("sphere", minihost::MakeSphere(1, 4, false));
+             g->Transform()->SetPosition({3e38f, 0, 0});
+             h.SelectFaces(g, AllFaces(g));
+         },
+         "The selected faces are too large or too far from the origin to extract."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

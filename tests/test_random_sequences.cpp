@@ -1,6 +1,7 @@
 // Random sequences of what a user can do, checked after every step against the rules every tool
-// must keep: an error box changes nothing, a success adds exactly its undo steps, and undoing
-// everything gives back the initial scene bit for bit.
+// must keep: an error box changes nothing, a success adds exactly its undo steps, every undo gives
+// back the scene as it was before the step it takes back, and undoing everything gives back the
+// initial scene bit for bit.
 //
 // TARVEX_SOAK_SEED and TARVEX_SOAK_SEQUENCES (environment) run a longer soak from a given seed;
 // a failure prints the seed of its sequence so it can be replayed alone, and TARVEX_SOAK_TRACE
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -168,12 +170,14 @@ public:
         if (kind < 82) return SelectRandomly();
         if (kind < 90) {
             const int n = Pick(1, 3);
-            for (int i = 0; i < n; ++i) m_host.Undo();
+            for (int i = 0; i < n; ++i)
+                if (m_host.Undo()) CheckHistory("undo");
             return "undo " + std::to_string(n);
         }
         if (kind < 97) {
             const int n = Pick(1, 3);
-            for (int i = 0; i < n; ++i) m_host.Redo();
+            for (int i = 0; i < n; ++i)
+                if (m_host.Redo()) CheckHistory("redo");
             return "redo " + std::to_string(n);
         }
         if (allowRemovals && m_host.Scene()->GeometryCount() > 0) {
@@ -183,6 +187,30 @@ public:
             return "remove " + g->Name().toStdString();
         }
         return "nothing";
+    }
+
+    /// Takes the scene as it is now as the one before any undo step.
+    void StartHistory() { m_history.assign(1, Snapshot(m_host.Scene())); }
+
+    /// After an undo or redo, the scene must be the one last seen at this undo depth: before the
+    /// step the undo took back, or after the step the redo gave again.
+    void CheckHistory(const char* what)
+    {
+        if (m_removed) return; // a removal behind the plug-in's back changes what undo can restore
+        const std::size_t depth = std::size_t(m_host.UndoDepth());
+        if (depth >= m_history.size()) {
+            if (m_failure.empty()) m_failure = std::string(what) + " reached a depth with no step behind it";
+            return;
+        }
+        const auto now = Snapshot(m_host.Scene());
+        std::optional<std::vector<ObjectState>>& seen = m_history[depth];
+        if (!seen) {
+            seen = now;
+        } else if (*seen != now && m_failure.empty()) {
+            m_failure = std::string(what) + " to depth " + std::to_string(depth) +
+                        " did not give back the scene of that depth\n  expected: " + Describe(*seen) +
+                        "\n  now: " + Describe(now);
+        }
     }
 
     bool Removed() const { return m_removed; }
@@ -212,7 +240,16 @@ private:
         if (items.isEmpty()) return "no menu";
         const QString item = items[Pick(0, int(items.size()) - 1)];
         m_host.PickMenuItem("Tarvex", item);
-        return "open " + item.toStdString();
+        // A user often sets the options first: without this, a check box is toggled so rarely
+        // that actions with Replace Source Objects off (hidden sources that undo must keep
+        // hidden) hardly ever run.
+        std::string toggled;
+        for (QCheckBox* c : Widgets<QCheckBox>())
+            if (Chance(0.3)) {
+                QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(4, c->height() / 2));
+                toggled += ", toggle " + c->objectName().toStdString();
+            }
+        return "open " + item.toStdString() + toggled;
     }
 
     std::string CloseWindow()
@@ -317,6 +354,14 @@ private:
         if (!problem.str().empty() && m_failure.empty())
             m_failure = problem.str() + " (" + name.toStdString() + ")" +
                         (newMessages ? ": " + m_host.Messages().back().text.toStdString() : "");
+        if (added > 0) {
+            // The new steps replace whatever redo held; the scene between the steps of one click
+            // (a split's first part) is learned when an undo first reaches it.
+            m_history.resize(std::size_t(depth) + 1);
+            m_history[std::size_t(depth)] = before;
+            m_history.resize(std::size_t(depth + added));
+            m_history.push_back(Snapshot(m_host.Scene()));
+        }
         return "click " + name.toStdString();
     }
 
@@ -340,6 +385,8 @@ private:
     minihost::Host& m_host;
     bool m_removed = false;
     std::string m_failure;
+    /// The scene at each undo depth, where it is known.
+    std::vector<std::optional<std::vector<ObjectState>>> m_history;
 };
 
 long ResidentMegabytes()
@@ -374,6 +421,7 @@ protected:
         host().Reset();
         RandomUser user(seed, host());
         user.BuildScene();
+        user.StartHistory();
         const auto initial = Snapshot(scene());
         std::vector<std::string> trace;
         for (int i = 0; i < steps; ++i) {
@@ -389,17 +437,24 @@ protected:
 
         const auto beforeUndo = Snapshot(scene());
         int undone = 0;
-        while (host().Undo()) ++undone;
+        while (host().Undo()) {
+            ++undone;
+            user.CheckHistory("undo");
+        }
         EXPECT_EQ(Snapshot(scene()), initial) << "undo all did not restore the scene\n  initial: "
                                               << Describe(initial) << "\n  now: " << Describe(Snapshot(scene()))
                                               << "\n" << replay;
-        for (int i = 0; i < undone; ++i) host().Redo();
+        for (int i = 0; i < undone; ++i) {
+            host().Redo();
+            user.CheckHistory("redo");
+        }
         EXPECT_EQ(Snapshot(scene()), beforeUndo) << "redo all did not give the scene back\n" << replay;
+        EXPECT_TRUE(user.Failure().empty()) << user.Failure() << "\n" << replay;
 
     }
 };
 
-TEST_F(RandomSequences, UndoAllRestoresTheInitialScene)
+TEST_F(RandomSequences, EachUndoRestoresTheSceneBeforeItsStep)
 {
     const std::uint32_t first = EnvNumber("TARVEX_SOAK_SEED", 1000);
     const std::uint32_t count = EnvNumber("TARVEX_SOAK_SEQUENCES", 200);
