@@ -104,13 +104,16 @@ std::vector<RingPoint> SpiralBand(std::size_t n)
 void Run(benchmark::State& state, const std::vector<RingPoint>& ring)
 {
     std::size_t triangles = 0;
+    std::size_t crossings = 0;
     for (auto _ : state) {
-        const std::vector<std::uint32_t> indices = TriangulatePolygonRing(ring);
-        triangles = indices.size() / 3;
-        benchmark::DoNotOptimize(indices.data());
+        const RingTriangulation result = TriangulateRingWithCrossings(ring);
+        triangles = result.triangles.size() / 3;
+        crossings = result.crossings.size();
+        benchmark::DoNotOptimize(result.triangles.data());
     }
     state.SetComplexityN(static_cast<benchmark::IterationCount>(ring.size()));
     state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["crossings"] = static_cast<double>(crossings);
     state.counters["points/s"] =
         benchmark::Counter(static_cast<double>(ring.size()), benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -23,6 +23,11 @@
 // with their corners reversed. A figure eight thus gives both its loops, as a nonzero fill shows
 // it, less a thin triangle on either side of the crossing, which no corners bound.
 //
+// Asked to, and when there are few crossings, it first adds each crossing point x of a->b and
+// c->d as a corner of both edges and joins a->x->d and c->x->b instead: the same loops, now with
+// x as a corner of each, so nothing is lost beside the crossing. All of them at once, in one pass:
+// an edge crossed several times gets its crossing corners in order along it.
+//
 // A part can still run out of ears (it touches itself, or rounding misled a test). Then, in turn
 // until one makes progress: drop corners where it runs straight on, split it at a crossing, turn it
 // if what is left of it runs the other way, take an ear whose triangle only touches other corners,
@@ -179,6 +184,7 @@ private:
     bool DropEmptyPending(bool straightToo);
     void Unstick(std::uint32_t part);
     void Reclassify(std::uint32_t part);
+    bool SmallEnoughToCross() const;
     void InsertCrossings(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& crossings);
     void SplitAllCrossings(std::vector<std::pair<std::uint32_t, std::uint32_t>> crossings);
     bool SplitAtCrossing(std::uint32_t part);
@@ -265,7 +271,7 @@ std::vector<std::uint32_t> EarClipper::Run()
     // corners; a tangle can have millions, and each added pair of corners makes every later step
     // dearer, so past as many crossings as the ring has corners it is only split.
     const std::size_t budget = std::min<std::size_t>(parts_[0].live, std::numeric_limits<std::uint32_t>::max() - ringSize_);
-    if (addCrossings_ && !crossings.empty() && crossings.size() <= budget) {
+    if (addCrossings_ && !crossings.empty() && crossings.size() <= budget && SmallEnoughToCross()) {
         InsertCrossings(crossings);
         // Rounded crossing points can leave a crossing or make one, a long way below any corner.
         crossings = FindCrossings(kNone, false);
@@ -479,6 +485,25 @@ void EarClipper::Reclassify(std::uint32_t part)
     }
 }
 
+// Whether the ring's extent is small enough that no product of two coordinate differences can
+// overflow, so that every crossing point can be placed along its edges.
+bool EarClipper::SmallEnoughToCross() const
+{
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    for (const Corner& c : corners_) {
+        if (c.prev == kNone) continue;
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const double extent = (maxX - minX) + (maxY - minY);
+    return std::isfinite(4.0 * extent * extent);
+}
+
 // Before any cut: adds every crossing point as a corner of both its edges, and joins the strands
 // that meet there the other way round, each to the one that leaves along the other edge: the ring
 // falls into loops that meet at these points without crossing, each of which its corners bound
@@ -490,11 +515,8 @@ void EarClipper::InsertCrossings(const std::vector<std::pair<std::uint32_t, std:
         double along;        // how far along the edge, in units of its squared length
         std::uint32_t corner;
     };
-    const auto first = static_cast<std::uint32_t>(corners_.size());
-    std::vector<Stop> stops;
-    stops.reserve(2 * crossings.size());
-    crossingPoints_.reserve(crossings.size());
-    corners_.reserve(corners_.size() + 2 * crossings.size());
+    std::vector<RingPoint> places;
+    places.reserve(crossings.size());
     for (const auto& [a, c] : crossings) {
         const Corner& A = corners_[a];
         const Corner& B = corners_[A.next];
@@ -504,16 +526,35 @@ void EarClipper::InsertCrossings(const std::vector<std::pair<std::uint32_t, std:
         const double t = fromA / (fromA - Orient(C, D, B));  // the edges cross: the signs differ
         // Kept inside both edges' boxes, where the point lies exactly; nearly parallel edges
         // could otherwise throw it far off by rounding.
-        const double x = std::clamp(A.x + t * (B.x - A.x), std::max(std::min(A.x, B.x), std::min(C.x, D.x)),
-                                    std::min(std::max(A.x, B.x), std::max(C.x, D.x)));
-        const double y = std::clamp(A.y + t * (B.y - A.y), std::max(std::min(A.y, B.y), std::min(C.y, D.y)),
-                                    std::min(std::max(A.y, B.y), std::max(C.y, D.y)));
+        places.push_back({std::min(std::max(A.x + t * (B.x - A.x), std::max(std::min(A.x, B.x), std::min(C.x, D.x))),
+                                   std::min(std::max(A.x, B.x), std::max(C.x, D.x))),
+                          std::min(std::max(A.y + t * (B.y - A.y), std::max(std::min(A.y, B.y), std::min(C.y, D.y))),
+                                   std::min(std::max(A.y, B.y), std::max(C.y, D.y)))});
+    }
+    // Where three or more edges cross at one point, joining them pair by pair in the order the
+    // points happen to sort in can leave loops that cross there; such crossings are only split,
+    // as past the budget.
+    std::vector<std::uint32_t> order(crossings.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) { return places[l] < places[r]; });
+    std::vector<bool> shared(crossings.size(), false);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (places[order[k]] == places[order[k - 1]]) shared[order[k]] = shared[order[k - 1]] = true;
+
+    const auto first = static_cast<std::uint32_t>(corners_.size());
+    std::vector<Stop> stops;
+    stops.reserve(2 * crossings.size());
+    crossingPoints_.reserve(crossings.size());
+    corners_.reserve(corners_.size() + 2 * crossings.size());
+    for (std::size_t k = 0; k < crossings.size(); ++k) {
+        if (shared[k]) continue;
+        const auto [x, y] = places[k];
         Corner corner;
         corner.x = x;
         corner.y = y;
         corner.ringIndex = static_cast<std::uint32_t>(ringSize_ + crossingPoints_.size());
-        crossingPoints_.push_back({x, y});
-        for (const std::uint32_t edge : {a, c}) {
+        crossingPoints_.push_back(places[k]);
+        for (const std::uint32_t edge : {crossings[k].first, crossings[k].second}) {
             const Corner& s = corners_[edge];
             const Corner& e = corners_[s.next];
             const double along = (x - s.x) * (e.x - s.x) + (y - s.y) * (e.y - s.y);
