@@ -270,7 +270,9 @@ std::vector<std::uint32_t> EarClipper::Run()
     // A few crossings (a lasso drawn on past its start, a loop or two) cost little to add as
     // corners; a tangle can have millions, and each added pair of corners makes every later step
     // dearer, so past as many crossings as the ring has corners it is only split.
-    const std::size_t budget = std::min<std::size_t>(parts_[0].live, std::numeric_limits<std::uint32_t>::max() - ringSize_);
+    constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint32_t>::max();
+    const std::size_t budget =
+        std::min({std::size_t{parts_[0].live}, kMaxIndex - ringSize_, (kMaxIndex - corners_.size()) / 2});
     if (addCrossings_ && !crossings.empty() && crossings.size() <= budget && SmallEnoughToCross()) {
         InsertCrossings(crossings);
         // Rounded crossing points can leave a crossing or make one, a long way below any corner.
