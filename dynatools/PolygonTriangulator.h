@@ -29,9 +29,9 @@ using RingPoint = std::array<double, 2>;
 ///   corners bound (TriangulateRingWithCrossings covers those too);
 /// - a ring that encloses no area (all its points on a line, spikes) gives no triangle.
 /// A long hand-drawn curve takes time about linear in n, a little above it (on the benchmark
-/// machine about 0.12 ms for 1,000 points, 4 to 6 ms for 5,000, 9 ms for 10,000 and 40 to 50 ms
-/// for 100,000); a ring of random points, which crosses itself everywhere, takes time growing with
-/// its crossings (10 ms for 1,000 points, 2 to 3 s for 10,000).
+/// machine about 0.12 ms for 1,000 points, 3.5 to 6 ms for 5,000, 8 to 10 ms for 10,000 and 40 to
+/// 50 ms for 100,000); a ring of random points, which crosses itself everywhere, takes time growing
+/// with its crossings (10 ms for 1,000 points, 2 to 2.5 s for 10,000).
 ///
 /// Changes nothing; throws only std::bad_alloc.
 std::vector<std::uint32_t> TriangulatePolygonRing(const std::vector<RingPoint>& ring);
@@ -61,8 +61,8 @@ struct RingTriangulation {
 ///
 /// Time and memory as for TriangulatePolygonRing, and never more for a tangle: counting the
 /// crossings is the split's own first step. A few crossings cost little and can save the repeated
-/// splitting (10,000 hand-drawn points crossing 7 times: 2.8 ms, against 2.5 ms only split; 100,000
-/// crossing 20 times: 23 ms, against 30 ms).
+/// splitting (10,000 hand-drawn points crossing 7 times: 2.6 ms, against 2.5 ms only split; 100,000
+/// crossing 20 times: 21 ms, against 27 ms).
 ///
 /// Changes nothing; throws only std::bad_alloc.
 RingTriangulation TriangulateRingWithCrossings(const std::vector<RingPoint>& ring);
