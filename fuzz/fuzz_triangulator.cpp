@@ -7,11 +7,12 @@
 // Without crossing points: at most n - 2 triangles; integer rings keep their orientation in every
 // triangle, and a simple integer ring is tiled exactly. With crossing points: no more crossings
 // than points, each inside the ring's box; a ring that does not cross itself gets none and the
-// same triangles. On small-integer rings the triangles never cover a point more often than a ray
-// from it meets the ring, so never anything outside the ring; when every crossing is a proper one
-// and was added, they cover every point of the nonzero fill (and as often as the loops round it
-// turn there, up to parity). Built by scripts/fuzz; its seed corpus is
-// fuzz/corpus/fuzz_triangulator/.
+// same triangles. A small-integer ring that meets itself only where two edges cross properly, all
+// of its crossings added, must be covered at each point at least as often as it winds round it
+// (all of its nonzero fill, nothing lost beside a crossing), with the same parity, and never more
+// often than a ray from the point meets the ring (nothing outside its loops). Loops nested inside
+// one another are covered each, so the covered area can exceed the nonzero fill's. Built by
+// scripts/fuzz; its seed corpus is fuzz/corpus/fuzz_triangulator/.
 
 #include "dynatools/PolygonTriangulator.h"
 
