@@ -1,5 +1,6 @@
 // The polygon triangulator on long rings like curves drawn by hand: time per ring for 1,000 to
-// 100,000 points, and the growth that Google Benchmark fits to them.
+// 100,000 points, and the growth that Google Benchmark fits to them; curves that cross themselves a
+// few times, and a ring of random points that crosses itself millions of times.
 
 #include "dynatools/PolygonTriangulator.h"
 
@@ -58,6 +59,32 @@ std::vector<RingPoint> ShakenStar(std::size_t n)
     return ring;
 }
 
+// A figure traced by a jittery hand that crosses itself a handful of times (a Lissajous figure, 3
+// across by 2 up), as a lasso drawn with a few loops does.
+std::vector<RingPoint> LoopedFigure(std::size_t n)
+{
+    std::mt19937 random(13);
+    const double spacing = 2.0 * M_PI * 300.0 / static_cast<double>(n);
+    std::uniform_real_distribution<double> jitter(-0.25 * spacing, 0.25 * spacing);
+    std::vector<RingPoint> ring;
+    ring.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = 2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+        ring.push_back({300.0 * std::sin(3.0 * t + 0.3) + jitter(random), 300.0 * std::sin(2.0 * t) + jitter(random)});
+    }
+    return ring;
+}
+
+// Random points in a square: every edge crosses a good share of the others.
+std::vector<RingPoint> RandomTangle(std::size_t n)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> coordinate(0.0, 1000.0);
+    std::vector<RingPoint> ring(n);
+    for (RingPoint& p : ring) p = {coordinate(random), coordinate(random)};
+    return ring;
+}
+
 // A band wound three times round its centre: one long side all reflex, ears far apart.
 std::vector<RingPoint> SpiralBand(std::size_t n)
 {
@@ -77,13 +104,16 @@ std::vector<RingPoint> SpiralBand(std::size_t n)
 void Run(benchmark::State& state, const std::vector<RingPoint>& ring)
 {
     std::size_t triangles = 0;
+    std::size_t crossings = 0;
     for (auto _ : state) {
-        const std::vector<std::uint32_t> indices = TriangulatePolygonRing(ring);
-        triangles = indices.size() / 3;
-        benchmark::DoNotOptimize(indices.data());
+        const RingTriangulation result = TriangulateRingWithCrossings(ring);
+        triangles = result.triangles.size() / 3;
+        crossings = result.crossings.size();
+        benchmark::DoNotOptimize(result.triangles.data());
     }
     state.SetComplexityN(static_cast<benchmark::IterationCount>(ring.size()));
     state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["crossings"] = static_cast<double>(crossings);
     state.counters["points/s"] =
         benchmark::Counter(static_cast<double>(ring.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -92,12 +122,19 @@ void BM_HandDrawnStar(benchmark::State& state) { Run(state, HandDrawnStar(static
 void BM_ShakenStar(benchmark::State& state) { Run(state, ShakenStar(static_cast<std::size_t>(state.range(0)))); }
 void BM_LoopedLasso(benchmark::State& state) { Run(state, LoopedLasso(static_cast<std::size_t>(state.range(0)))); }
 void BM_SpiralBand(benchmark::State& state) { Run(state, SpiralBand(static_cast<std::size_t>(state.range(0)))); }
+void BM_LoopedFigure(benchmark::State& state) { Run(state, LoopedFigure(static_cast<std::size_t>(state.range(0)))); }
+void BM_RandomTangle(benchmark::State& state) { Run(state, RandomTangle(static_cast<std::size_t>(state.range(0)))); }
 
 }  // namespace
 
-BENCHMARK(BM_HandDrawnStar)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_HandDrawnStar)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_ShakenStar)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_LoopedLasso)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_SpiralBand)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+BENCHMARK(BM_LoopedFigure)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Seconds per ring at 10,000 points: one run is enough.
+BENCHMARK(BM_RandomTangle)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomTangle)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -46,7 +46,11 @@ CurveTriangulation DynaTools::TriangulateCurvePolygon(QList<mudbox::Vector> poin
         polygon.points.Add(p);
         ring.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
     }
-    const std::vector<std::uint32_t> indices = TriangulatePolygonRing(ring);
+    polygon.curvePoints = polygon.points.Count();
+    const RingTriangulation triangulation = TriangulateRingWithCrossings(ring);
+    for (const RingPoint& crossing : triangulation.crossings)
+        polygon.points.Add(mudbox::Vector(static_cast<float>(crossing[0]), static_cast<float>(crossing[1]), 0.0f));
+    const std::vector<std::uint32_t>& indices = triangulation.triangles;
     for (std::size_t k = 0; k + 2 < indices.size(); k += 3)
         polygon.triangles.Add(Triangle(indices[k], indices[k + 1], indices[k + 2]));
     return polygon;
@@ -65,13 +69,15 @@ mudbox::Mesh* DynaTools::BuildCurveCutterMesh(QList<mudbox::Vector> points, mudb
     const float behindDepth = ProjectToView(camera, centre - direction * size).z;
 
     const CurveTriangulation polygon = TriangulateCurvePolygon(std::move(points));
-    const std::uint32_t n = polygon.points.Count();
+    // The caps use every point, crossings too; the walls follow the curve's own points only.
+    const std::uint32_t m = polygon.points.Count();
+    const std::uint32_t n = polygon.curvePoints;
     const std::uint32_t t = polygon.triangles.Count();
 
     std::vector<mudbox::Vector> vertices;
-    vertices.reserve(2 * std::size_t(n));
+    vertices.reserve(2 * std::size_t(m));
     for (const float depth : {aheadDepth, behindDepth})
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t i = 0; i < m; ++i) {
             const mudbox::Vector& p = polygon.points[i];
             vertices.push_back(
                 UnprojectFromView(camera, mudbox::Vector(p.x / ViewAspect(camera), p.y, depth)));
@@ -85,13 +91,13 @@ mudbox::Mesh* DynaTools::BuildCurveCutterMesh(QList<mudbox::Vector> points, mudb
     }
     for (std::uint32_t k = 0; k < t; ++k) {
         const std::uint32_t* c = polygon.triangles[k].v;
-        faces.push_back(Triangle(c[0] + n, c[2] + n, c[1] + n));
+        faces.push_back(Triangle(c[0] + m, c[2] + m, c[1] + m));
     }
     // The wall from the last point back to the first closes the ring, closed curve or not.
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t j = i + 1 == n ? 0 : i + 1;
-        faces.push_back(Triangle(i, j, n + i));
-        faces.push_back(Triangle(j, n + j, n + i));
+        faces.push_back(Triangle(i, j, m + i));
+        faces.push_back(Triangle(j, m + j, m + i));
     }
     return NewTriangleMesh(vertices, faces);
 }

@@ -9,11 +9,15 @@
 /// A view curve's points and the triangles of the polygon they enclose on the screen.
 /// Destroying it releases the triangles, then the points.
 struct CurveTriangulation {
-    /// The curve points in curve order, unchanged; none dropped, merged or reordered.
+    /// The curve points in curve order, unchanged; none dropped, merged or reordered. Then, where
+    /// the curve crosses itself, the crossing points (z 0), which the triangles need to cover the
+    /// loops whole.
     BlockArray<mudbox::Vector> points{"CurveTriangulation::points"};
     /// Three positions in points per triangle, in the triangulator's order; the fourth index is
     /// never set nor read.
     BlockArray<FaceIndices> triangles{"CurveTriangulation::triangles"};
+    /// How many of points are the curve's own: the rest are crossing points.
+    std::uint32_t curvePoints = 0;
 };
 
 /// The bounding box of the geometry's current level mapped to world space by its transformation

@@ -77,16 +77,19 @@ class DynaTools : public QDockWidget {
 
     /// The curve points in order, unchanged, and the triangles of the polygon that their x and y
     /// enclose (closed from the last point back to the first; z is carried but not used), in the
-    /// triangulator's order and orientation. No triangle for fewer than three points. Changes
-    /// nothing; throws std::bad_alloc.
+    /// triangulator's order and orientation. Where the curve crosses itself (up to as many
+    /// crossings as points) the crossing points follow the curve's own, so that the triangles
+    /// cover every loop whole; a curve that does not cross itself has none. No triangle for fewer
+    /// than three points. Changes nothing; throws std::bad_alloc.
     static CurveTriangulation TriangulateCurvePolygon(QList<mudbox::Vector> points);
 
     /// A new triangle mesh outside the scene, in world space: the view curve's polygon extruded
-    /// along the view direction of the scene's camera into a closed prism. For n points and T
-    /// polygon triangles it has 2n vertices (i and n + i on curve point i's screen position, at
-    /// the view depths of the object's world box centre plus and minus the view direction times
-    /// the box size) and 2T + 2n faces: the far cap as triangulated, the near cap with its corner
-    /// order reversed, then two wall triangles per curve edge, the last edge closing the ring.
+    /// along the view direction of the scene's camera into a closed prism. For n curve points, m
+    /// triangulation points (n plus the crossings) and T polygon triangles it has 2m vertices (i
+    /// and m + i on point i's screen position, at the view depths of the object's world box
+    /// centre plus and minus the view direction times the box size) and 2T + 2n faces: the far
+    /// cap as triangulated, the near cap with its corner order reversed, then two wall triangles
+    /// per curve edge, the last edge closing the ring.
     /// No face is reoriented. Curve x is in view heights (divided by the view aspect here). Reads
     /// the scene's camera; object is only read. Throws std::bad_alloc.
     static mudbox::Mesh* BuildCurveCutterMesh(QList<mudbox::Vector> points, mudbox::Geometry* object);

@@ -23,6 +23,11 @@
 // with their corners reversed. A figure eight thus gives both its loops, as a nonzero fill shows
 // it, less a thin triangle on either side of the crossing, which no corners bound.
 //
+// Asked to, and when there are few crossings, it first adds each crossing point x of a->b and
+// c->d as a corner of both edges and joins a->x->d and c->x->b instead: the same loops, now with
+// x as a corner of each, so nothing is lost beside the crossing. All of them at once, in one pass:
+// an edge crossed several times gets its crossing corners in order along it.
+//
 // A part can still run out of ears (it touches itself, or rounding misled a test). Then, in turn
 // until one makes progress: drop corners where it runs straight on, split it at a crossing, turn it
 // if what is left of it runs the other way, take an ear whose triangle only touches other corners,
@@ -159,8 +164,11 @@ private:
 
 class EarClipper {
 public:
-    explicit EarClipper(const std::vector<RingPoint>& ring);
+    /// With `addCrossings`, the points where the ring's edges cross become corners, up to a budget.
+    EarClipper(const std::vector<RingPoint>& ring, bool addCrossings);
     std::vector<std::uint32_t> Run();
+    /// The crossing points made corners by Run, in the order of their indices.
+    std::vector<RingPoint> TakeCrossings() { return std::move(crossingPoints_); }
 
 private:
     // ---- parts and corners ----
@@ -176,7 +184,9 @@ private:
     bool DropEmptyPending(bool straightToo);
     void Unstick(std::uint32_t part);
     void Reclassify(std::uint32_t part);
-    void SplitAllCrossings();
+    bool SmallEnoughToCross() const;
+    void InsertCrossings(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& crossings);
+    void SplitAllCrossings(std::vector<std::pair<std::uint32_t, std::uint32_t>> crossings);
     bool SplitAtCrossing(std::uint32_t part);
     std::uint32_t SplitAt(std::uint32_t a, std::uint32_t c);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> FindCrossings(std::uint32_t onlyPart, bool firstOnly) const;
@@ -198,6 +208,9 @@ private:
 
     std::vector<Corner> corners_;
     std::vector<Part> parts_;
+    std::size_t ringSize_ = 0;  // the input's points, the first index a crossing point can take
+    bool addCrossings_ = false;
+    std::vector<RingPoint> crossingPoints_;
     double sign_ = 1.0;  // orientation of the whole ring, which every emitted triangle gets
     bool classified_ = false;
     std::vector<std::uint32_t> triangles_;
@@ -221,7 +234,8 @@ double TwiceArea(const std::vector<Corner>& corners, std::uint32_t start, std::u
     return area;
 }
 
-EarClipper::EarClipper(const std::vector<RingPoint>& ring)
+EarClipper::EarClipper(const std::vector<RingPoint>& ring, bool addCrossings)
+    : ringSize_(ring.size()), addCrossings_(addCrossings)
 {
     corners_.reserve(ring.size());
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -252,7 +266,19 @@ std::vector<std::uint32_t> EarClipper::Run()
     DropEmptyCorners(0, false);
     if (parts_[0].live < 3) return {};
     triangles_.reserve(3 * std::size_t{parts_[0].live - 2});
-    SplitAllCrossings();
+    auto crossings = FindCrossings(kNone, false);
+    // A few crossings (a lasso drawn on past its start, a loop or two) cost little to add as
+    // corners; a tangle can have millions, and each added pair of corners makes every later step
+    // dearer, so past as many crossings as the ring has corners it is only split.
+    constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint32_t>::max();
+    const std::size_t budget =
+        std::min({std::size_t{parts_[0].live}, kMaxIndex - ringSize_, (kMaxIndex - corners_.size()) / 2});
+    if (addCrossings_ && !crossings.empty() && crossings.size() <= budget && SmallEnoughToCross()) {
+        InsertCrossings(crossings);
+        // Rounded crossing points can leave a crossing or make one, a long way below any corner.
+        crossings = FindCrossings(kNone, false);
+    }
+    SplitAllCrossings(std::move(crossings));
 
     for (std::uint32_t part = 0; part < parts_.size(); ++part) {
         DropEmptyCorners(part, false);
@@ -461,13 +487,123 @@ void EarClipper::Reclassify(std::uint32_t part)
     }
 }
 
-// Before any cut: splits the ring wherever two of its edges cross, until no part crosses itself.
-// Cutting first would cut across a crossing, over area outside the ring, and lose what lies
-// beyond it.
-void EarClipper::SplitAllCrossings()
+// Whether the ring's extent is small enough that no product of two coordinate differences can
+// overflow, so that every crossing point can be placed along its edges.
+bool EarClipper::SmallEnoughToCross() const
 {
-    for (;;) {
-        const auto crossings = FindCrossings(kNone, false);
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    for (const Corner& c : corners_) {
+        if (c.prev == kNone) continue;
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const double extent = (maxX - minX) + (maxY - minY);
+    return std::isfinite(4.0 * extent * extent);
+}
+
+// Before any cut: adds every crossing point as a corner of both its edges, and joins the strands
+// that meet there the other way round, each to the one that leaves along the other edge: the ring
+// falls into loops that meet at these points without crossing, each of which its corners bound
+// whole. The two corners of a crossing share its index. Corners are left unclassified.
+void EarClipper::InsertCrossings(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& crossings)
+{
+    struct Stop {
+        std::uint32_t edge;  // the edge's first corner
+        double along;        // how far along the edge, in units of its squared length
+        std::uint32_t corner;
+    };
+    std::vector<RingPoint> places;
+    places.reserve(crossings.size());
+    for (const auto& [a, c] : crossings) {
+        const Corner& A = corners_[a];
+        const Corner& B = corners_[A.next];
+        const Corner& C = corners_[c];
+        const Corner& D = corners_[C.next];
+        const double fromA = Orient(C, D, A);
+        const double t = fromA / (fromA - Orient(C, D, B));  // the edges cross: the signs differ
+        // Kept inside both edges' boxes, where the point lies exactly; nearly parallel edges
+        // could otherwise throw it far off by rounding.
+        places.push_back({std::min(std::max(A.x + t * (B.x - A.x), std::max(std::min(A.x, B.x), std::min(C.x, D.x))),
+                                   std::min(std::max(A.x, B.x), std::max(C.x, D.x))),
+                          std::min(std::max(A.y + t * (B.y - A.y), std::max(std::min(A.y, B.y), std::min(C.y, D.y))),
+                                   std::min(std::max(A.y, B.y), std::max(C.y, D.y)))});
+    }
+    // Where three or more edges cross at one point, joining them pair by pair in the order the
+    // points happen to sort in can leave loops that cross there; such crossings are only split,
+    // as past the budget.
+    std::vector<std::uint32_t> order(crossings.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t l, std::uint32_t r) { return places[l] < places[r]; });
+    std::vector<bool> shared(crossings.size(), false);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (places[order[k]] == places[order[k - 1]]) shared[order[k]] = shared[order[k - 1]] = true;
+
+    const auto first = static_cast<std::uint32_t>(corners_.size());
+    std::vector<Stop> stops;
+    stops.reserve(2 * crossings.size());
+    crossingPoints_.reserve(crossings.size());
+    corners_.reserve(corners_.size() + 2 * crossings.size());
+    for (std::size_t k = 0; k < crossings.size(); ++k) {
+        if (shared[k]) continue;
+        const auto [x, y] = places[k];
+        Corner corner;
+        corner.x = x;
+        corner.y = y;
+        corner.ringIndex = static_cast<std::uint32_t>(ringSize_ + crossingPoints_.size());
+        crossingPoints_.push_back(places[k]);
+        for (const std::uint32_t edge : {crossings[k].first, crossings[k].second}) {
+            const Corner& s = corners_[edge];
+            const Corner& e = corners_[s.next];
+            const double along = (x - s.x) * (e.x - s.x) + (y - s.y) * (e.y - s.y);
+            stops.push_back({edge, along, static_cast<std::uint32_t>(corners_.size())});
+            corners_.push_back(corner);
+        }
+    }
+
+    // Each edge runs through its crossing points in order.
+    std::sort(stops.begin(), stops.end(), [](const Stop& l, const Stop& r) {
+        return l.edge != r.edge ? l.edge < r.edge : l.along != r.along ? l.along < r.along : l.corner < r.corner;
+    });
+    for (std::size_t k = 0; k < stops.size();) {
+        const std::uint32_t edge = stops[k].edge;
+        const std::uint32_t end = corners_[edge].next;
+        std::uint32_t last = edge;
+        for (; k < stops.size() && stops[k].edge == edge; ++k) {
+            corners_[last].next = stops[k].corner;
+            last = stops[k].corner;
+        }
+        corners_[last].next = end;
+    }
+    // Each strand arriving at a crossing leaves along the other one.
+    for (std::uint32_t id = first; id < corners_.size(); id += 2) std::swap(corners_[id].next, corners_[id + 1].next);
+    const auto live = [&](std::uint32_t id) { return id >= first || corners_[id].prev != kNone; };
+    for (std::uint32_t id = 0; id < corners_.size(); ++id)
+        if (live(id)) corners_[corners_[id].next].prev = id;
+
+    // One part per loop.
+    for (std::uint32_t id = 0; id < corners_.size(); ++id)
+        if (live(id)) corners_[id].part = kNone;
+    bool firstLoop = true;
+    for (std::uint32_t id = 0; id < corners_.size(); ++id) {
+        if (!live(id) || corners_[id].part != kNone) continue;
+        const auto part = firstLoop ? 0u : static_cast<std::uint32_t>(parts_.size());
+        if (!firstLoop) parts_.push_back(Part{});
+        Relabel(id, part);
+        firstLoop = false;
+    }
+}
+
+// Splits the ring wherever two of its edges cross (`crossings`, then any that splitting leaves),
+// until no part crosses itself. Cutting first would cut across a crossing, over area outside the
+// ring, and lose what lies beyond it.
+void EarClipper::SplitAllCrossings(std::vector<std::pair<std::uint32_t, std::uint32_t>> crossings)
+{
+    for (;; crossings = FindCrossings(kNone, false)) {
         bool split = false;
         for (const auto& [a, c] : crossings) {
             // Earlier splits in this round may have replaced either edge or parted them.
@@ -827,5 +963,17 @@ std::vector<std::uint32_t> TriangulatePolygonRing(const std::vector<RingPoint>& 
     if (ring.size() < 3 || ring.size() > std::numeric_limits<std::uint32_t>::max()) return {};
     for (const RingPoint& p : ring)
         if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return {};
-    return EarClipper(ring).Run();
+    return EarClipper(ring, false).Run();
+}
+
+RingTriangulation TriangulateRingWithCrossings(const std::vector<RingPoint>& ring)
+{
+    RingTriangulation result;
+    if (ring.size() < 3 || ring.size() > std::numeric_limits<std::uint32_t>::max()) return result;
+    for (const RingPoint& p : ring)
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return result;
+    EarClipper clipper(ring, true);
+    result.triangles = clipper.Run();
+    result.crossings = clipper.TakeCrossings();
+    return result;
 }

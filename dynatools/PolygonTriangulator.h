@@ -26,9 +26,43 @@ using RingPoint = std::array<double, 2>;
 ///   far as its corners allow;
 /// - a ring that crosses itself is split at its crossings and each loop covered, also those that run
 ///   the other way (as a nonzero fill shows it), less a thin triangle beside each crossing, which no
-///   corners bound;
+///   corners bound (TriangulateRingWithCrossings covers those too);
 /// - a ring that encloses no area (all its points on a line, spikes) gives no triangle.
-/// A long hand-drawn curve takes time a little above linear in n.
+/// A long hand-drawn curve takes time about linear in n, a little above it (on the benchmark
+/// machine about 0.12 ms for 1,000 points, 3.5 to 6 ms for 5,000, 8 to 10 ms for 10,000 and 40 to
+/// 50 ms for 100,000); a ring of random points, which crosses itself everywhere, takes time growing
+/// with its crossings (10 ms for 1,000 points, 2 to 2.5 s for 10,000).
 ///
 /// Changes nothing; throws only std::bad_alloc.
 std::vector<std::uint32_t> TriangulatePolygonRing(const std::vector<RingPoint>& ring);
+
+/// A ring's triangles, whose corners may include the points where its edges cross.
+struct RingTriangulation {
+    /// The crossing points added as corners; point k has the index ring.size() + k.
+    std::vector<RingPoint> crossings;
+    /// Three indices per triangle: below ring.size() into the ring, from there into `crossings`.
+    std::vector<std::uint32_t> triangles;
+};
+
+/// Triangulates the polygon bounded by `ring` as TriangulatePolygonRing does, but first adds each
+/// point where two of its edges cross as a corner of both, so that the loops a crossing ring falls
+/// into are tiled exactly: the triangles' areas add up to the loops' areas. A point is covered
+/// once for each loop round it: at least as often as the ring winds round it, so all of the
+/// nonzero fill; twice where a loop lies inside another turning the same way; and, where one lies
+/// inside another turning the other way, also where the ring's winding is 0.
+///
+/// A ring that does not cross itself gives no crossing and exactly the triangles, in the same order,
+/// of TriangulatePolygonRing. With k crossings added, n points give at most n + 2k - 2 triangles.
+/// Crossings are added only while there are no more of them than distinct points: a ring that
+/// crosses itself more often (a tangle, not a drawn curve) gives no crossing and the triangles of
+/// TriangulatePolygonRing. Edges that meet at a corner, or overlap along a line, are touching, not
+/// crossing; crossings where three or more edges meet at one point are only split, as are all
+/// crossings of a ring too large to place them without overflow.
+///
+/// Time and memory as for TriangulatePolygonRing, and never more for a tangle: counting the
+/// crossings is the split's own first step. A few crossings cost little and can save the repeated
+/// splitting (10,000 hand-drawn points crossing 7 times: 2.6 ms, against 2.5 ms only split; 100,000
+/// crossing 20 times: 21 ms, against 27 ms).
+///
+/// Changes nothing; throws only std::bad_alloc.
+RingTriangulation TriangulateRingWithCrossings(const std::vector<RingPoint>& ring);

@@ -221,6 +221,24 @@ TEST_F(DynaCutTest, ALassoDrawnPastItsStartCutsItsDisc)
     ExpectSolid(objects[0], kBoxVolume - kPi * radius * radius * kBoxEdge);
 }
 
+TEST_F(DynaCutTest, ABowTieLassoCutsBothItsLoops)
+{
+    // Four points, the last stroke crossing the second: two triangles 16 wide and 12 high on the
+    // screen that meet at the box's centre, where no point of the curve lies.
+    const mudbox::Vector position(1, 2, -1);
+    AddBox("Box", position);
+    const mudbox::Vector s = camera()->Side() * 8.0f, u = camera()->Up() * 6.0f;
+    AddViewCurve({position - s - u, position + s + u, position + s - u, position - s + u});
+
+    Click(window, "btn_dynacut");
+
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    const std::vector<mudbox::Geometry*> objects = SceneObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    const double loops = 2 * (12.0 * 8.0 / 2);
+    ExpectSolid(objects[0], kBoxVolume - loops * kBoxEdge);
+}
+
 TEST_F(DynaCutTest, SplitGivesTheOutsideAndInsidePartsThatMakeUpTheBox)
 {
     const mudbox::Vector position(3, -2, 1);

@@ -172,6 +172,56 @@ TEST_F(CurveCutter, PrismIgnoresTheCurvesZAndKeepsEveryPoint)
         EXPECT_EQ(polygon.points[i], lifted[int(i)]);
 }
 
+TEST_F(CurveCutter, ACrossingCurvesCapsTakeItsCrossingPointsAfterItsOwn)
+{
+    // A bow-tie: its two loops meet where its second and fourth edges cross, at the origin, a
+    // point that is none of the curve's. Without it the caps cover nothing.
+    const Points bowTie = {{-0.2f, -0.2f, 0.5f}, {0.2f, 0.2f, 0.5f}, {0.2f, -0.2f, 0.5f}, {-0.2f, 0.2f, 0.5f}};
+    const std::uint32_t n = 4;
+    const CurveTriangulation polygon = DynaTools::TriangulateCurvePolygon(bowTie);
+    ASSERT_EQ(polygon.curvePoints, n);
+    ASSERT_EQ(polygon.points.Count(), n + 1);
+    for (std::uint32_t i = 0; i < n; ++i)
+        EXPECT_EQ(polygon.points[i], bowTie[int(i)]);
+    ExpectNear(polygon.points[n], {0, 0, 0}, 1e-7f);
+    // The caps cover both loops, each a triangle of area 0.04, and no more.
+    double area = 0.0;
+    for (std::uint32_t t = 0; t < polygon.triangles.Count(); ++t) {
+        const std::uint32_t* v = polygon.triangles[t].v;
+        const mudbox::Vector a = polygon.points[v[0]], b = polygon.points[v[1]], c = polygon.points[v[2]];
+        area += std::fabs(double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x)) / 2.0;
+    }
+    EXPECT_NEAR(area, 0.08, 1e-6);
+
+    const mudbox::Mesh* cutter = DynaTools::BuildCurveCutterMesh(bowTie, object);
+    const std::uint32_t m = n + 1;
+    const std::uint32_t t = polygon.triangles.Count();
+    ASSERT_EQ(cutter->VertexCount(), 2 * m);
+    ASSERT_EQ(cutter->FaceCount(), 2 * t + 2 * n);
+    const auto [ahead, behind] = CapDepths();
+    for (std::uint32_t i = 0; i < m; ++i) {
+        const mudbox::Vector& p = polygon.points[i];
+        const mudbox::Vector screen(p.x / camera()->Aspect(), p.y, 0);
+        ExpectNear(camera()->ProjectToView(cutter->VertexPosition(i)), {screen.x, screen.y, ahead}, 1e-4f);
+        ExpectNear(camera()->ProjectToView(cutter->VertexPosition(m + i)), {screen.x, screen.y, behind}, 1e-4f);
+    }
+    // Caps on all m points; walls along the curve's own edges only, the last closing the ring.
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t k = 0; k < t; ++k) {
+        const std::uint32_t* v = polygon.triangles[k].v;
+        expected.insert(expected.end(), {v[0], v[1], v[2]});
+    }
+    for (std::uint32_t k = 0; k < t; ++k) {
+        const std::uint32_t* v = polygon.triangles[k].v;
+        expected.insert(expected.end(), {v[0] + m, v[2] + m, v[1] + m});
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t j = (i + 1) % n;
+        expected.insert(expected.end(), {i, j, m + i, j, m + j, m + i});
+    }
+    EXPECT_EQ(Corners(cutter), expected);
+}
+
 TEST_F(CurveCutter, MirrorReflectsThroughTheCentreAcrossTheViewsAxesAndKeepsTheFaces)
 {
     const mudbox::Mesh* cutter = DynaTools::BuildCurveCutterMesh(Curves()[2].points, object);

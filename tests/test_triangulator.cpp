@@ -338,3 +338,154 @@ TEST(PolygonTriangulator, LongNoisyCurveTilesExactly)
         ExpectTiling(Reversed(ring), TriangulatePolygonRing(Reversed(ring)), DistinctCorners(ring).size() - 2, 0.0L);
     }
 }
+
+namespace {
+
+/// Point `index` of a triangulation with crossings: a ring point, or a crossing after them.
+RingPoint PointOf(const Ring& ring, const RingTriangulation& result, std::uint32_t index)
+{
+    return index < ring.size() ? ring[index] : result.crossings.at(index - ring.size());
+}
+
+/// How many times the ring winds round p, a point on none of its edges: the nonzero fill holds p
+/// when this is not 0.
+int Winding(const Ring& ring, const RingPoint& p)
+{
+    int winding = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const RingPoint& a = ring[i];
+        const RingPoint& b = ring[(i + 1) % ring.size()];
+        if (a[1] <= p[1] && b[1] > p[1] && Twice(a, b, p) > 0) ++winding;
+        if (b[1] <= p[1] && a[1] > p[1] && Twice(a, b, p) < 0) --winding;
+    }
+    return winding;
+}
+
+/// Compares, on a fine grid of points off every line of the ring, how many triangles cover each
+/// point with how often the ring winds round it: where loops lie side by side or one in another
+/// turning the same way, tiling every loop exactly covers each point |winding| times. Within
+/// `radius` of `spared`, points may be covered less often.
+void ExpectCoverageFollowsWinding(const Ring& ring, const RingTriangulation& result, const RingPoint& spared = {},
+                                  double radius = 0.0)
+{
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const RingPoint& p : ring) {
+        minX = std::min(minX, p[0]);
+        maxX = std::max(maxX, p[0]);
+        minY = std::min(minY, p[1]);
+        maxY = std::max(maxY, p[1]);
+    }
+    constexpr int kSteps = 97;
+    int wrong = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        for (int j = 0; j < kSteps; ++j) {
+            // Irrational-looking offsets keep the samples off lines through lattice points.
+            const RingPoint p = {minX + (maxX - minX) * (i + 0.4142135) / kSteps,
+                                 minY + (maxY - minY) * (j + 0.7320508) / kSteps};
+            int covered = 0;
+            const auto& t = result.triangles;
+            for (std::size_t k = 0; k < t.size(); k += 3) {
+                const RingPoint a = PointOf(ring, result, t[k]);
+                const RingPoint b = PointOf(ring, result, t[k + 1]);
+                const RingPoint c = PointOf(ring, result, t[k + 2]);
+                const long double ab = Twice(a, b, p), bc = Twice(b, c, p), ca = Twice(c, a, p);
+                if ((ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0)) ++covered;
+            }
+            const int winding = std::abs(Winding(ring, p));
+            const bool nearSpared = std::hypot(p[0] - spared[0], p[1] - spared[1]) < radius;
+            if ((nearSpared ? covered > winding : covered != winding) && ++wrong <= 3)
+                ADD_FAILURE() << "(" << p[0] << ", " << p[1] << ") covered " << covered << " times, wound round "
+                              << winding << " times";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+
+TEST(PolygonTriangulator, CrossingPointsMakeEveryLoopWhole)
+{
+    // A lasso that comes in from inside the circle and runs on past its start, crossing its first
+    // stroke once.
+    Ring lasso;
+    for (int i = 0; i < 400; ++i) {
+        const double angle = 2 * M_PI * 1.05 * i / 399;
+        const double radius = angle < 0.2 ? 940 + 300 * angle : 1000 - 5 * std::max(0.0, angle - 2 * M_PI);
+        lasso.push_back({std::round(radius * std::cos(angle)), std::round(radius * std::sin(angle))});
+    }
+    struct Case {
+        const char* name;
+        Ring ring;
+        std::size_t crossings;
+        long double area;  // of the loops, each counted once (0: not checked)
+    };
+    const Case cases[] = {
+        {"bow-tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 1, 2},
+        {"lopsided bow-tie", {{0, 0}, {4, 4}, {4, 0}, {0, 1}}, 1, 6.8L},
+        {"square drawn on past its start", {{1, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 1}, {3, -1}}, 1, 11.5L},
+        {"square crossed twice on the way back", {{0, 1}, {4, 1}, {4, 4}, {1, 4}, {1, 0}, {2, 0}}, 2, 9.5L},
+        {"figure eight, loops of 12 and 20", {{0, 0}, {2, 0}, {6, 4}, {10, 4}, {10, 0}, {6, 0}, {2, 4}, {0, 4}}, 1, 32},
+        {"a loop inside a loop, turning the same way",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2}, {6, 2}, {6, 6}, {2, 6}, {2, -2}}, 2, 100 + 14},
+        {"lasso drawn past its start", lasso, 1, 0},
+    };
+    for (const Case& c : cases) {
+        for (int turns = 0; turns < 4; ++turns) {
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", turned " + std::to_string(90 * turns) + (reversed ? ", reversed" : ""));
+                const Ring ring = reversed ? Reversed(Rotated(c.ring, turns)) : Rotated(c.ring, turns);
+                const RingTriangulation result = TriangulateRingWithCrossings(ring);
+                ASSERT_EQ(result.crossings.size(), c.crossings);
+                ASSERT_EQ(result.triangles.size() % 3, 0u);
+                for (const std::uint32_t i : result.triangles) ASSERT_LT(i, ring.size() + c.crossings);
+
+                const long double orientation = TwiceSignedArea(ring);
+                long double area = 0;
+                for (std::size_t t = 0; t < result.triangles.size(); t += 3) {
+                    const long double twice = Twice(PointOf(ring, result, result.triangles[t]),
+                                                    PointOf(ring, result, result.triangles[t + 1]),
+                                                    PointOf(ring, result, result.triangles[t + 2]));
+                    EXPECT_FALSE(orientation >= 0 ? twice <= 0 : twice >= 0) << "triangle " << t / 3 << " turns against the ring";
+                    area += std::fabs(twice) / 2;
+                }
+                if (c.area > 0) {
+                    EXPECT_NEAR(static_cast<double>(area), static_cast<double>(c.area), 1e-12 * double(c.area));
+                }
+                ExpectCoverageFollowsWinding(ring, result);
+            }
+        }
+    }
+}
+
+TEST(PolygonTriangulator, CrossingPointsChangeNothingElse)
+{
+    // A ring that does not cross itself gets the very same triangles; so does one that crosses
+    // itself more often than it has points, which is only split.
+    std::vector<std::pair<std::string, Ring>> rings;
+    for (const FixtureRing& fixture : LoadFixtureRings())
+        if (fixture.check != "crossing") rings.emplace_back(fixture.name, fixture.ring);
+    rings.emplace_back("noisy star", NoisyStar(3000, 7));
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> coordinate(0, 1000);
+    Ring tangle(300);
+    for (RingPoint& p : tangle) p = {double(coordinate(random)), double(coordinate(random))};
+    rings.emplace_back("tangle", tangle);
+    for (const auto& [name, ring] : rings) {
+        SCOPED_TRACE(name);
+        const RingTriangulation result = TriangulateRingWithCrossings(ring);
+        EXPECT_TRUE(result.crossings.empty());
+        EXPECT_EQ(result.triangles, TriangulatePolygonRing(ring));
+    }
+}
+
+TEST(PolygonTriangulator, CrossingsWhereThreeEdgesMeetAreOnlySplit)
+{
+    // Three edges cross at (12.4, 7.2). Joined pair by pair in the order their crossing points
+    // happened to sort in, the strands made loops that still crossed there, and a band of the
+    // ring's inside from there to (2, 12) went uncovered. Split there, the ring loses only thin
+    // triangles beside that point; its six other crossings are corners.
+    const Ring ring = {{1, 3}, {2, 9}, {2, 12}, {15, 6}, {10, 3}, {13, 6}, {9, 14}, {0, 13}, {15, 15}, {10, 0}, {14, 5}};
+    const RingTriangulation result = TriangulateRingWithCrossings(ring);
+    EXPECT_EQ(result.crossings.size(), 6u);
+    ExpectCoverageFollowsWinding(ring, result, {12.4, 7.2}, 3.0);
+}
