@@ -366,6 +366,9 @@ TEST_F(DynaCutTest, ACurveEnclosingOrMissingTheObject)
         {"enclosing, split", 15.0f, 0.0f, true, false},
         {"missing, cut: the whole object rebuilt", 3.0f, 20.0f, false, true},
         {"missing, split: nothing inside", 3.0f, 20.0f, true, false},
+        // Wholly outside the box grown by its margin: the prism is clipped away to nothing.
+        {"missing far, cut: the whole object rebuilt", 3.0f, 60.0f, false, true},
+        {"missing far, split: nothing inside", 3.0f, 60.0f, true, false},
     };
     SetDensity(4);
     for (const ReachCase& c : cases) {
