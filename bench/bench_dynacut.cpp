@@ -17,6 +17,7 @@
 #include "HostFixture.h"
 #include "main/MedianTimes.h"
 
+#include "dynatools/CutterClipping.h"
 #include "dynatools/DynaTools.h"
 
 #include <QAbstractButton>
@@ -126,7 +127,8 @@ std::vector<TriangleSoup> Prisms()
     QList<mudbox::Vector> points;
     for (std::uint32_t i = 0; i < curve->PointCount(); ++i)
         points.append(curve->Point(i).position);
-    const mudbox::Mesh* cutter = DynaTools::BuildCurveCutterMesh(points, source);
+    const mudbox::Mesh* cutter = DynaTools::BuildCurveCutterMesh(
+        points, source, CutterClipMargin(DynaTools::DensityToVoxelSize(kDensity)));
     mudbox::AxisAlignedBoundingBox box = source->CurrentLevel()->BoundingBox();
     box.Transform(source->Transform()->LocalToWorld());
     std::vector<TriangleSoup> prisms = {SoupOf(cutter)};

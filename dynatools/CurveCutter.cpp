@@ -2,6 +2,7 @@
 // the view direction through the object, and its mirror images.
 #include "dynatools/DynaTools.h"
 
+#include "dynatools/CutterClipping.h"
 #include "dynatools/PolygonTriangulator.h"
 
 #include <utility>
@@ -56,19 +57,15 @@ CurveTriangulation DynaTools::TriangulateCurvePolygon(QList<mudbox::Vector> poin
     return polygon;
 }
 
-mudbox::Mesh* DynaTools::BuildCurveCutterMesh(QList<mudbox::Vector> points, mudbox::Geometry* object)
+mudbox::Mesh* DynaTools::BuildCurveCutterMesh(QList<mudbox::Vector> points, mudbox::Geometry* object,
+                                              double margin)
 {
     const ViewCamera* const camera = SceneViewCamera();
-    const mudbox::Vector direction = ViewDirection(camera);
-    const mudbox::AxisAlignedBoundingBox box = ObjectWorldBox(object);
-    const mudbox::Vector centre = box.Center();
-    const float size = box.Size();
-    // Depths one box size beyond the centre either way, so the prism runs through the object
-    // whatever the curve.
-    const float aheadDepth = ProjectToView(camera, centre + direction * size).z;
-    const float behindDepth = ProjectToView(camera, centre - direction * size).z;
+    const CutterReach reach = CutterReachOf(camera, ObjectWorldBox(object), margin);
+    const float aheadDepth = reach.aheadDepth;
+    const float behindDepth = reach.behindDepth;
 
-    const CurveTriangulation polygon = TriangulateCurvePolygon(std::move(points));
+    const CurveTriangulation polygon = TriangulateCurvePolygon(ClipCurveToReach(std::move(points), reach));
     // The caps use every point, crossings too; the walls follow the curve's own points only.
     const std::uint32_t m = polygon.points.Count();
     const std::uint32_t n = polygon.curvePoints;

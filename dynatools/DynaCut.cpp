@@ -3,6 +3,8 @@
 
 #include "dynatools/DynaTools.h"
 
+#include "dynatools/CurveEnclosure.h"
+#include "dynatools/CutterClipping.h"
 #include "dynatools/DynaGeo.h"
 #include "dynatools/LevelSetAction.h"
 
@@ -93,6 +95,10 @@ void DynaTools::DynaCut()
     QList<mudbox::Vector> points;
     for (std::uint32_t i = 0; i < CurvePointTotal(curve); ++i)
         points.append(CurvePointPosition(curve, i));
+    if (!CurveEnclosesArea(points)) {
+        ReportError(QStringLiteral("The view curve must enclose an area."));
+        return;
+    }
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynacut"));
 
     // Without "Split Only" only the outside part is made.
@@ -108,7 +114,7 @@ void DynaTools::DynaCut()
         // image turns every face over); the conversion takes the sign of its distances from
         // which side of the surface a voxel lies on, found by filling from outside, not from
         // the faces' winding, so each prism is a solid whichever way its curve was drawn.
-        mudbox::Mesh* const cutterMesh = BuildCurveCutterMesh(points, source);
+        mudbox::Mesh* const cutterMesh = BuildCurveCutterMesh(points, source, CutterClipMargin(voxelSize));
         TemporarySceneGeometry cutterCarrier(cutterMesh);
         const openvdb::FloatGrid::Ptr cutter = GeometryToLevelSet(cutterCarrier.Get(), *transform);
         // Every image is reflected through the centre of the box the prism was sized by.

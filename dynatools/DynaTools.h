@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 class QLabel;
@@ -84,15 +85,21 @@ class DynaTools : public QDockWidget {
     static CurveTriangulation TriangulateCurvePolygon(QList<mudbox::Vector> points);
 
     /// A new triangle mesh outside the scene, in world space: the view curve's polygon extruded
-    /// along the view direction of the scene's camera into a closed prism. For n curve points, m
-    /// triangulation points (n plus the crossings) and T polygon triangles it has 2m vertices (i
-    /// and m + i on point i's screen position, at the view depths of the object's world box
-    /// centre plus and minus the view direction times the box size) and 2T + 2n faces: the far
-    /// cap as triangulated, the near cap with its corner order reversed, then two wall triangles
-    /// per curve edge, the last edge closing the ring.
-    /// No face is reoriented. Curve x is in view heights (divided by the view aspect here). Reads
-    /// the scene's camera; object is only read. Throws std::bad_alloc.
-    static mudbox::Mesh* BuildCurveCutterMesh(QList<mudbox::Vector> points, mudbox::Geometry* object);
+    /// along the view direction of the scene's camera into a closed prism, kept to where it can
+    /// change a cut of object: the curve clipped to the screen image of the object's world box
+    /// grown by margin along the view's axes, and the caps at the view depths of the box centre
+    /// plus and minus the view direction times the box size, or its depth extent plus margin when
+    /// that is nearer (see CutterReachOf; an infinite margin keeps the whole curve and the first
+    /// depths). A perspective camera keeps both caps in front of its eye, and gives an empty
+    /// mesh when the object is wholly behind it. For the n clipped points, m triangulation points
+    /// (n plus the crossings) and the T triangles of their polygon it has 2m vertices (i and m + i
+    /// on point i's screen position, far cap then near cap) and 2T + 2n faces: the far cap as
+    /// triangulated, the near cap with its corner order reversed, then two wall triangles per
+    /// curve edge, the last edge closing the ring. A curve inside the rectangle is used as it
+    /// is. No face is reoriented. Curve x is in view heights (divided by the view aspect here).
+    /// Reads the scene's camera; object is only read. Throws std::bad_alloc.
+    static mudbox::Mesh* BuildCurveCutterMesh(QList<mudbox::Vector> points, mudbox::Geometry* object,
+                                              double margin = std::numeric_limits<double>::infinity());
 
     /// A new triangle mesh outside the scene: cutter's vertices reflected through centre across
     /// the camera's side axis (mode 0: left and right exchanged on the screen), its up axis

@@ -409,6 +409,9 @@ TEST_F(DynaCutTest, ACurveEnclosingOrMissingTheObject)
         {"enclosing, split", 15.0f, 0.0f, true, false},
         {"missing, cut: the whole object rebuilt", 3.0f, 20.0f, false, true},
         {"missing, split: nothing inside", 3.0f, 20.0f, true, false},
+        // Wholly outside the box grown by its margin: the prism is clipped away to nothing.
+        {"missing far, cut: the whole object rebuilt", 3.0f, 60.0f, false, true},
+        {"missing far, split: nothing inside", 3.0f, 60.0f, true, false},
     };
     SetDensity(4);
     for (const ReachCase& c : cases) {
@@ -436,6 +439,100 @@ TEST_F(DynaCutTest, ACurveEnclosingOrMissingTheObject)
             EXPECT_TRUE(source->Shown());
         }
     }
+}
+
+TEST_F(DynaCutTest, ACurveReachingFarPastTheObjectCutsAsOneStoppingJustPastIt)
+{
+    // The prism is kept to the object's neighbourhood: a rectangle that runs 90 units past a
+    // 20-unit box must cut exactly as one that stops 25 units from its centre, also through the
+    // images of the mirrors, which reflect it through the box's centre, and under a perspective
+    // view, where the prism is a cone.
+    const mudbox::Vector position(3, -2, 1);
+    struct ReachCase {
+        const char* label;
+        bool perspective;
+        const char* mirror;
+        bool split;
+        double prisms; // the share of the box the prisms take in an orthographic view, or 0
+    };
+    // Right of and above the box's centre: x from 3 to 10 and y from -2 to 10 of the box, with
+    // the images x from -10 to -3 and y from -10 to 2.
+    const ReachCase cases[] = {
+        {"orthographic", false, "None", false, 7.0 * 12.0 * kBoxEdge},
+        {"orthographic, X, split", false, "X", true, 2.0 * 7.0 * 12.0 * kBoxEdge},
+        {"orthographic, XY", false, "XY", false, 2.0 * 7.0 * 20.0 * kBoxEdge},
+        {"perspective, X, split", true, "X", true, 0.0},
+        {"perspective, XY", true, "XY", false, 0.0},
+    };
+    for (const ReachCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetMirror(c.mirror);
+        SetCheck("chk_dynacut_split", c.split);
+        std::vector<std::vector<minihost::MeshStats>> runs;
+        for (const float reach : {25.0f, 90.0f}) {
+            SCOPED_TRACE(reach);
+            host().Reset();
+            camera()->LookAt(position + mudbox::Vector(0, 0, 60), position, {0, 1, 0});
+            if (c.perspective)
+                camera()->SetPerspective(60.0f);
+            else
+                camera()->SetOrthographic(200.0f);
+            mudbox::Geometry* source = AddBox("Box", position);
+            const mudbox::Vector low = position + mudbox::Vector(3, -2, 0);
+            const mudbox::Vector high = position + mudbox::Vector(reach, reach, 0);
+            AddViewCurve({low, {high.x, low.y, low.z}, high, {low.x, high.y, low.z}});
+
+            Click(window, "btn_dynacut");
+
+            ASSERT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+            std::vector<minihost::MeshStats> parts;
+            for (const mudbox::Geometry* part : Results(source))
+                parts.push_back(minihost::Measure(part));
+            ASSERT_EQ(parts.size(), c.split ? 2u : 1u);
+            if (c.prisms > 0.0) {
+                ExpectSolid(Results(source)[0], kBoxVolume - c.prisms);
+                if (c.split)
+                    ExpectSolid(Results(source)[1], c.prisms);
+            }
+            runs.push_back(parts);
+        }
+        for (std::size_t k = 0; k < runs[0].size(); ++k) {
+            EXPECT_NEAR(runs[1][k].volume, runs[0][k].volume, 1e-4 * kBoxVolume);
+            EXPECT_NEAR(runs[1][k].area, runs[0][k].area, 1e-4 * runs[0][k].area);
+            EXPECT_LT((runs[1][k].box.min - runs[0][k].box.min).Length(), 1e-3f);
+            EXPECT_LT((runs[1][k].box.max - runs[0][k].box.max).Length(), 1e-3f);
+        }
+    }
+}
+
+TEST_F(DynaCutTest, APerspectiveViewFromInsideTheObjectCutsOnlyInFrontOfTheEye)
+{
+    // Seen from inside a box, a prism with a cap behind the eye runs on through the eye and cuts
+    // a reflected piece, at the lower left behind the camera, that the user never outlined.
+    AddBox("Box", {});
+    camera()->LookAt({0, 0, 5}, {0, 0, -1}, {0, 1, 0});
+    camera()->SetPerspective(90.0f);
+    mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnView, true);
+    for (const auto& [x, y] : {std::pair{0.2f, 0.2f}, {0.6f, 0.2f}, {0.6f, 0.6f}, {0.2f, 0.6f}})
+        curve->AddPoint({x, y, 0.0f});
+
+    Click(window, "btn_dynacut");
+
+    EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    const std::vector<mudbox::Geometry*> objects = SceneObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    // The cone from the eye to the back face, 0.4 of the depth wide and high at every depth.
+    ExpectSolid(objects[0], kBoxVolume - 0.16 * 15.0 * 15.0 * 15.0 / 3.0);
+    const mudbox::Mesh* mesh = objects[0]->CurrentLevel();
+    const mudbox::Vector at = objects[0]->Transform()->Position();
+    int behindTheEye = 0;
+    for (std::uint32_t i = 0; i < mesh->VertexCount(); ++i) {
+        const mudbox::Vector p = mesh->VertexPosition(i) + at;
+        const float fromFaces = kBoxEdge / 2 - std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        if (p.z > 5.5f && fromFaces > 0.5f)
+            ++behindTheEye;
+    }
+    EXPECT_EQ(behindTheEye, 0) << "surface made inside the box behind the eye";
 }
 
 // ---------------------------------------------------------------- checks
@@ -484,6 +581,42 @@ TEST_F(DynaCutTest, ChecksRunInOrderAndEachFailureChangesNothing)
         EXPECT_EQ(scene()->ActiveGeometry(), c.active);
         EXPECT_EQ(host().UndoDepth(), 0);
         EXPECT_EQ(host().AllGeometries().size(), 2u) << "a geometry was made before the checks";
+    }
+}
+
+TEST_F(DynaCutTest, ACurveThatEnclosesNoAreaIsRefusedAndChangesNothing)
+{
+    mudbox::Geometry* box = AddBox("Box", {});
+    struct FlatCase {
+        const char* label;
+        std::vector<mudbox::Vector> points; // world points on the screen
+    };
+    const FlatCase cases[] = {
+        {"no point", {}},
+        {"one point", {{1, 1, 0}}},
+        {"two points", {{-3, 0, 0}, {4, 2, 0}}},
+        {"all points equal", {{1, 2, 0}, {1, 2, 0}, {1, 2, 0}, {1, 2, 0}}},
+        {"all on one line", {{-4, -2, 0}, {0, 0, 0}, {6, 3, 0}, {2, 1, 0}, {-2, -1, 0}}},
+        {"out and straight back", {{-5, 0, 0}, {0, 0, 0}, {5, 0, 0}, {0, 0, 0}}},
+        {"out and back round a bend", {{-5, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 0, 0}}},
+    };
+    for (const bool split : {false, true}) {
+        SetCheck("chk_dynacut_split", split);
+        for (const FlatCase& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (split ? ", split" : ""));
+            host().ClearMessages();
+            scene()->ClearCurves();
+            AddViewCurve(c.points);
+
+            Click(window, "btn_dynacut");
+
+            EXPECT_EQ(MessageTexts(), QStringList{"The view curve must enclose an area."});
+            EXPECT_EQ(SceneObjects(), std::vector<mudbox::Geometry*>{box});
+            EXPECT_EQ(scene()->ActiveGeometry(), box);
+            EXPECT_TRUE(box->Shown());
+            EXPECT_EQ(host().UndoDepth(), 0);
+            EXPECT_EQ(host().AllGeometries().size(), 1u) << "a geometry was made";
+        }
     }
 }
 
