@@ -24,8 +24,8 @@ void Require(bool condition)
 }
 
 /// A coordinate as a curve may carry it: mostly within a scene of 200 units, sometimes a value
-/// no real curve has. Finite values stay small: a finite curve millions of steps long would
-/// only measure the allocator.
+/// no real curve has. Finite values stay small or extreme: a finite curve millions of steps
+/// long would only measure the allocator, while a huge or tiny one is refused at once.
 float Coordinate(FuzzedDataProvider& data)
 {
     switch (data.ConsumeIntegralInRange<int>(0, 15)) {
@@ -37,6 +37,12 @@ float Coordinate(FuzzedDataProvider& data)
         return -std::numeric_limits<float>::infinity();
     case 3:
         return 0.0f;
+    case 4:
+        return 3e38f; // squares to infinity
+    case 5:
+        return -1e20f; // a length that overflows
+    case 6:
+        return 1e-21f; // squares below the normal floats
     default:
         return data.ConsumeFloatingPointInRange<float>(-100.0f, 100.0f);
     }
