@@ -1,6 +1,7 @@
 #include "curvesweep/CurveSampling.h"
 
 #include "curvesweep/CurveSweep.h"
+#include "curvesweep/TubeBuilder.h"
 #include "plugin/GeometryHelpers.h"
 #include "ui_CurveSweepForm.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 bool IsFinite(const mudbox::Vector& v)
 {
@@ -59,6 +61,23 @@ std::int32_t StepCount(float length, float spacing, std::int32_t fewest)
     return truncated < fewest ? fewest : truncated;
 }
 
+/// The number of even steps along a curve of length L: whole steps of 100 / density, at least
+/// three around a loop, since fewer would close it over one or two rings and make no tube.
+std::int32_t EvenStepCount(float L, bool closed, int density)
+{
+    const float spacing = 100.0f / static_cast<float>(density);
+    return StepCount(L, spacing, closed ? 3 : 1);
+}
+
+/// Whether the walk has a step: two control samples at least, and a finite positive length.
+bool CanWalk(const BlockArray<CurveSample>& control)
+{
+    if (control.Count() < 2)
+        return false;
+    const float L = control[control.Count() - 1].arcLength;
+    return L > 0.0f && std::isfinite(L);
+}
+
 } // namespace
 
 void CheckControlSamples(const BlockArray<CurveSample>& control)
@@ -78,17 +97,12 @@ void CheckControlSamples(const BlockArray<CurveSample>& control)
 BlockArray<CurveSample> SampleEvenly(const BlockArray<CurveSample>& control, bool closed, int density)
 {
     BlockArray<CurveSample> samples;
-    const std::uint32_t m = control.Count();
-    if (m < 2)
-        return samples;
-    const float L = control[m - 1].arcLength;
     // A zero length would give a zero step, and the walk would never leave its first segment.
-    if (!(L > 0.0f) || !std::isfinite(L))
+    if (!CanWalk(control))
         return samples;
-
-    const float spacing = 100.0f / static_cast<float>(density);
-    // Fewer than three steps would close a loop over one or two rings: no tube at all.
-    const float h = L / static_cast<float>(StepCount(L, spacing, closed ? 3 : 1));
+    const std::uint32_t m = control.Count();
+    const float L = control[m - 1].arcLength;
+    const float h = L / static_cast<float>(EvenStepCount(L, closed, density));
     const float longestSegment = h * MostStepsPerSegment;
 
     float u = 0.0f; // distance from the last placed sample to the start of the current segment
@@ -158,6 +172,14 @@ BlockArray<CurveSample> SampleEvenly(const BlockArray<CurveSample>& control, boo
     return samples;
 }
 
+std::uint64_t EvenSampleCount(const BlockArray<CurveSample>& control, bool closed, int density)
+{
+    if (!CanWalk(control))
+        return 0;
+    const float L = control[control.Count() - 1].arcLength;
+    return static_cast<std::uint64_t>(EvenStepCount(L, closed, density)) + 1;
+}
+
 void CheckSweepable(const BlockArray<CurveSample>& samples, bool closed)
 {
     // Rings at one place make no tube, however many there are: look for enough distinct ones.
@@ -192,5 +214,10 @@ BlockArray<CurveSample> CurveSweep::SampleCurve(const mudbox::MudboxCurve* curve
     CheckControlSamples(control);
     if (form->cbo_div_dist_type->currentIndex() != 0)
         return control;
-    return SampleEvenly(control, closed, form->sldr_div_density->value());
+    const int density = form->sldr_div_density->value();
+    // A walk whose tube could not be indexed would only fill memory before the tube is refused.
+    const std::uint64_t expected = EvenSampleCount(control, closed, density);
+    if (expected >= 2 && !FitsIndices(CountTube(expected, ReadTubeSettings(closed))))
+        throw std::bad_alloc();
+    return SampleEvenly(control, closed, density);
 }

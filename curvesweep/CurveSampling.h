@@ -40,6 +40,11 @@ void CheckControlSamples(const BlockArray<CurveSample>& control);
 /// a 32-bit running sum no longer advances by one step; std::bad_alloc when memory runs out.
 BlockArray<CurveSample> SampleEvenly(const BlockArray<CurveSample>& control, bool closed, int density);
 
+/// The number of samples SampleEvenly makes of the control samples when its running sums do
+/// not drift: one per step and the first; 0 when it makes none. Counted without walking, in 64
+/// bits, so that a walk too long for its tube can be refused before it fills memory.
+std::uint64_t EvenSampleCount(const BlockArray<CurveSample>& control, bool closed, int density);
+
 /// Checks that a sample list can carry a tube: at least two distinct ring positions on an open
 /// curve, three on a closed one (whose last sample repeats its first), and a positive sampled
 /// length (the last arc length), which the taper divides by. Throws SweepRefused(TooShort)

@@ -63,6 +63,17 @@ const mudbox::MudboxCurve* SweepableCurve()
 
 } // namespace
 
+TubeSettings CurveSweep::ReadTubeSettings(bool closed) const
+{
+    TubeSettings settings;
+    settings.sides = form->spin_sides->value();
+    settings.capDivisions = form->spin_cap_divisions->value();
+    settings.rotationDegrees = form->spin_rotation_offset->value();
+    settings.surfaceOffset = static_cast<float>(form->dspin_surface_offset->value());
+    settings.closed = closed;
+    return settings;
+}
+
 void CurveSweep::OnSweepCurve()
 {
     const mudbox::MudboxCurve* curve = SweepableCurve();
@@ -74,13 +85,7 @@ void CurveSweep::OnSweepCurve()
         CheckSweepable(samples, closed);
         ApplyTaper(samples);
 
-        TubeSettings settings;
-        settings.sides = form->spin_sides->value();
-        settings.capDivisions = form->spin_cap_divisions->value();
-        settings.rotationDegrees = form->spin_rotation_offset->value();
-        settings.surfaceOffset = static_cast<float>(form->dspin_surface_offset->value());
-        settings.closed = closed;
-        TubeMesh tube = BuildTube(samples, settings);
+        TubeMesh tube = BuildTube(samples, ReadTubeSettings(closed));
         samples.Clear();
 
         mudbox::Mesh* mesh = CreateTubeMesh(tube);

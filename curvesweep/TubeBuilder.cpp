@@ -102,15 +102,19 @@ TubeTotals CountTube(std::uint64_t S, const TubeSettings& settings)
     return {S * n + 2 * (capRings * n + centre), (S - 1) * n + 2 * (capRings * n + fan)};
 }
 
+bool FitsIndices(const TubeTotals& totals)
+{
+    constexpr std::uint64_t mostIndices = std::numeric_limits<std::uint32_t>::max();
+    return totals.vertices <= mostIndices && totals.faces <= mostIndices;
+}
+
 TubeMesh BuildTube(const BlockArray<CurveSample>& samples, const TubeSettings& settings)
 {
     TubeMesh mesh;
     const std::uint32_t S = samples.Count();
     if (S < 2 || settings.sides < 3 || settings.capDivisions < 1)
         return mesh;
-    const TubeTotals totals = CountTube(S, settings);
-    constexpr std::uint64_t mostIndices = std::numeric_limits<std::uint32_t>::max();
-    if (totals.vertices > mostIndices || totals.faces > mostIndices)
+    if (!FitsIndices(CountTube(S, settings)))
         throw std::bad_alloc();
     for (std::uint32_t i = 0; i < S; ++i)
         if (!std::isfinite(samples[i].radius))

@@ -34,6 +34,10 @@ struct TubeTotals {
 /// Preconditions: S >= 2, sides >= 3, capDivisions >= 1.
 TubeTotals CountTube(std::uint64_t S, const TubeSettings& settings);
 
+/// Whether every vertex and face of a tube of these totals has a 32-bit index, as the host's
+/// meshes count them.
+bool FitsIndices(const TubeTotals& totals);
+
 /// Builds the tube in world space. Vertex j of ring i is i * n + j; ring vertex 0 lies along the
 /// sample's normal (times its radius), turned by the rotation about the tangent; cap vertices
 /// follow the rings, start cap first. Every quad winds outward; the counts are CountTube's.

@@ -1013,6 +1013,16 @@ TEST_F(CurveSweepTest, DegenerateAndOutOfRangeCurvesGetOneMessageAndNothingIsCre
              QTest::keyClick(Child<QSlider>(window, QStringLiteral("sldr_div_density")), Qt::Key_End);
          },
          tooManySteps},
+        // 4.8e7 rings of 100 sides pass 2^32 - 1 vertices: refused before the walk fills memory.
+        {"a tube past 32-bit indices",
+         [this] {
+             AddCurve({{0, 0, 0}, {1.6e7f, 0, 0}, {1.6e7f, 1.6e7f, 0}, {0, 1.6e7f, 0}});
+         },
+         [](QWidget* window) {
+             QTest::keyClick(Child<QSlider>(window, QStringLiteral("sldr_div_density")), Qt::Key_End);
+             Type(window, QStringLiteral("spin_sides"), QStringLiteral("100"));
+         },
+         QStringLiteral("There is not enough memory to sweep this curve.")},
         {"points 1e20 apart: the length overflows", [this] { AddCurve(XLine(2, 1e20f)); }, defaults, tooLong},
         // 2e19 is finite, but the taper squares it beyond the float range.
         {"a length that squares beyond floats", [this] { AddCurve(XLine(3, 1e19f)); }, ChooseCurvePoints,

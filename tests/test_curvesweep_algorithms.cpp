@@ -231,6 +231,7 @@ TEST(CurveSampling, TheWalkEndsOnTheCurvesEndDespiteRunningSums)
         const float spacing = 100.0f / float(d);
         const int segments = std::max(closed ? 3 : 1, int(L / std::min(spacing, L)));
         ASSERT_EQ(samples.Count(), std::uint32_t(segments + 1)) << "trial " << trial;
+        EXPECT_EQ(EvenSampleCount(control, closed, d), samples.Count()) << "trial " << trial;
         EXPECT_EQ(samples[samples.Count() - 1].position, control[control.Count() - 1].position)
             << "trial " << trial;
         for (std::uint32_t i = 1; i < samples.Count(); ++i) {
