@@ -10,8 +10,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -34,6 +36,17 @@ BlockArray<CurveSample> Control(const std::vector<Vector>& points, bool closed,
 }
 
 float Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+/// The fault a stage of the sweep refuses with, or none when it goes through.
+std::optional<SweepFault> Refusal(const std::function<void()>& stage)
+{
+    try {
+        stage();
+    } catch (const SweepRefused& refused) {
+        return refused.fault;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -114,12 +127,7 @@ TEST(CurveSampling, CurvesWithoutAUsableLengthAreRefusedAndNeverHang)
         for (const bool closed : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (closed ? ", closed" : ", open"));
             const BlockArray<CurveSample> control = Control(c.points, closed, c.normals);
-            try {
-                CheckControlSamples(control);
-                ADD_FAILURE() << "accepted";
-            } catch (const SweepRefused& refused) {
-                EXPECT_EQ(refused.fault, c.fault);
-            }
+            EXPECT_EQ(Refusal([&] { CheckControlSamples(control); }), c.fault);
             // The walk itself never hangs on them, whatever it returns.
             const float length = control.IsEmpty() ? 0.0f : control[control.Count() - 1].arcLength;
             if (length == 0.0f || !std::isfinite(length)) {
@@ -164,16 +172,9 @@ TEST(CurveSampling, SamplesNeedDistinctRingsForATube)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.sweepable) {
-            EXPECT_NO_THROW(CheckSweepable(c.samples, c.closed));
-        } else {
-            try {
-                CheckSweepable(c.samples, c.closed);
-                ADD_FAILURE() << "accepted";
-            } catch (const SweepRefused& refused) {
-                EXPECT_EQ(refused.fault, SweepFault::TooShort);
-            }
-        }
+        const std::optional<SweepFault> expected;
+        EXPECT_EQ(Refusal([&] { CheckSweepable(c.samples, c.closed); }),
+                  c.sweepable ? expected : SweepFault::TooShort);
     }
 }
 
@@ -183,12 +184,7 @@ TEST(CurveSampling, ASegmentBeyondTwoToTheTwentyFourStepsIsRefused)
     // to start the next segment's samples 999 units behind its start, off the curve.
     const BlockArray<CurveSample> control =
         Control({{0, 0, 0}, {16778216.0f, 0, 0}, {16778216.0f, 10, 0}}, false);
-    try {
-        SampleEvenly(control, false, 100);
-        ADD_FAILURE() << "accepted";
-    } catch (const SweepRefused& refused) {
-        EXPECT_EQ(refused.fault, SweepFault::TooManySteps);
-    }
+    EXPECT_EQ(Refusal([&] { SampleEvenly(control, false, 100); }), SweepFault::TooManySteps);
     // At density 1 (step 100) the same curve walks well within the sum's reach, on the curve.
     const BlockArray<CurveSample> samples = SampleEvenly(control, false, 1);
     ASSERT_GT(samples.Count(), 2u);
@@ -353,12 +349,10 @@ TEST(TubeBuilder, ANonFiniteRadiusOrVertexIsRefused)
                 Control({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}, closed, {c.normal, c.normal, c.normal});
             for (std::uint32_t i = 0; i < samples.Count(); ++i)
                 samples[i].radius = c.radius;
-            try {
-                BuildTube(samples, {8, 2, 0, c.offset, closed});
-                ADD_FAILURE() << "built";
-            } catch (const SweepRefused& refused) {
-                EXPECT_EQ(refused.fault, SweepFault::NotFinite);
-            }
+            EXPECT_EQ(Refusal([&] {
+                          BuildTube(samples, {8, 2, 0, c.offset, closed});
+                      }),
+                      SweepFault::NotFinite);
         }
 }
 
