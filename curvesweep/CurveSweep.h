@@ -3,6 +3,7 @@
 
 #include "curvesweep/CurveSampling.h"
 #include "curvesweep/Tapering.h"
+#include "curvesweep/TubeBuilder.h"
 
 #include <QDockWidget>
 
@@ -49,14 +50,19 @@ class CurveSweep : public QDockWidget {
     void OnSweepCurve();
 
     /// The samples of the curve by the form's distribution ("Even" at the slider's density,
-    /// or one per control point, plus the first again on a closed curve), radii 0. May be empty
-    /// or of zero length; reports nothing. Precondition: curve is not null.
+    /// or one per control point, plus the first again on a closed curve), radii 0. Reports
+    /// nothing; throws SweepRefused as CheckControlSamples and SampleEvenly do, and
+    /// std::bad_alloc, also before an even walk whose tube in the form's settings could not be
+    /// indexed. The samples may still be too few for a tube (CheckSweepable).
+    /// Precondition: curve is not null.
     BlockArray<CurveSample> SampleCurve(const mudbox::MudboxCurve* curve) const;
     /// The taper stops set in the form, sorted by position, from (0, first factor) to
     /// (1, last factor).
     BlockArray<TaperStop> CollectTaperStops() const;
+    /// The form's sides, cap divisions, rotation and surface offset, for a closed or open curve.
+    TubeSettings ReadTubeSettings(bool closed) const;
     /// Writes each sample's radius from the form's Radius, stops and smoothing.
-    /// Precondition: IsSweepable(samples).
+    /// Precondition: CheckSweepable(samples, closed) passed.
     void ApplyTaper(BlockArray<CurveSample>& samples) const;
 
   private:

@@ -25,6 +25,22 @@ mudbox::Mesh* CreateTubeMesh(const TubeMesh& tube)
     return mesh;
 }
 
+/// The words for each reason a curve gives no tube.
+QString FaultMessage(SweepFault fault)
+{
+    switch (fault) {
+    case SweepFault::TooShort:
+        return QStringLiteral("The curve is too short to sweep.");
+    case SweepFault::TooLong:
+        return QStringLiteral("The curve is too long to sweep.");
+    case SweepFault::TooManySteps:
+        return QStringLiteral("A segment of the curve is too long to divide evenly at this density.");
+    case SweepFault::NotFinite:
+        break;
+    }
+    return QStringLiteral("The curve's points or normals are out of range for a tube.");
+}
+
 /// The scene's one surface curve, or null after reporting why there is none to sweep.
 const mudbox::MudboxCurve* SweepableCurve()
 {
@@ -47,26 +63,29 @@ const mudbox::MudboxCurve* SweepableCurve()
 
 } // namespace
 
+TubeSettings CurveSweep::ReadTubeSettings(bool closed) const
+{
+    TubeSettings settings;
+    settings.sides = form->spin_sides->value();
+    settings.capDivisions = form->spin_cap_divisions->value();
+    settings.rotationDegrees = form->spin_rotation_offset->value();
+    settings.surfaceOffset = static_cast<float>(form->dspin_surface_offset->value());
+    settings.closed = closed;
+    return settings;
+}
+
 void CurveSweep::OnSweepCurve()
 {
     const mudbox::MudboxCurve* curve = SweepableCurve();
     if (!curve)
         return;
     try {
+        const bool closed = curve->Closed();
         BlockArray<CurveSample> samples = SampleCurve(curve);
-        if (!IsSweepable(samples)) {
-            ReportError(QStringLiteral("The curve is too short to sweep."));
-            return;
-        }
+        CheckSweepable(samples, closed);
         ApplyTaper(samples);
 
-        TubeSettings settings;
-        settings.sides = form->spin_sides->value();
-        settings.capDivisions = form->spin_cap_divisions->value();
-        settings.rotationDegrees = form->spin_rotation_offset->value();
-        settings.surfaceOffset = static_cast<float>(form->dspin_surface_offset->value());
-        settings.closed = curve->Closed();
-        TubeMesh tube = BuildTube(samples, settings);
+        TubeMesh tube = BuildTube(samples, ReadTubeSettings(closed));
         samples.Clear();
 
         mudbox::Mesh* mesh = CreateTubeMesh(tube);
@@ -84,6 +103,8 @@ void CurveSweep::OnSweepCurve()
         }
         SweepGeo operation;
         operation.Run(geometry);
+    } catch (const SweepRefused& refused) {
+        ReportError(FaultMessage(refused.fault));
     } catch (const std::bad_alloc&) {
         ReportError(QStringLiteral("There is not enough memory to sweep this curve."));
     }

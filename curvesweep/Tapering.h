@@ -28,6 +28,6 @@ BlockArray<TaperStop> MakeTaperStops(double firstFactor, const std::array<TaperR
 /// Writes every sample's radius: radius times the factor interpolated between the stops at the
 /// sample's share of the sampled length (the last sample's arc length), along a centripetal
 /// Catmull-Rom curve when smooth, else linearly. The factor is not clamped.
-/// Preconditions: IsSweepable(samples); stops as MakeTaperStops gives them (two or more).
+/// Preconditions: CheckSweepable(samples, closed) passed; stops as MakeTaperStops gives them (two or more).
 void TaperSamples(BlockArray<CurveSample>& samples, const BlockArray<TaperStop>& stops, float radius,
                   bool smooth);

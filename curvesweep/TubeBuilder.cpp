@@ -1,6 +1,9 @@
 #include "curvesweep/TubeBuilder.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <new>
 
 namespace {
 
@@ -88,12 +91,35 @@ void AddCap(TubeMesh& mesh, const CurveSample& end, std::uint32_t endRing, bool 
 
 } // namespace
 
+TubeTotals CountTube(std::uint64_t S, const TubeSettings& settings)
+{
+    const std::uint64_t n = static_cast<std::uint64_t>(settings.sides);
+    const std::uint64_t capRings = static_cast<std::uint64_t>(settings.capDivisions) - 1;
+    if (settings.closed)
+        return {S * n, S * n};
+    const std::uint64_t centre = n == 4 ? 0 : 1;
+    const std::uint64_t fan = n == 4 ? 1 : (n - 1) / 2 + 1;
+    return {S * n + 2 * (capRings * n + centre), (S - 1) * n + 2 * (capRings * n + fan)};
+}
+
+bool FitsIndices(const TubeTotals& totals)
+{
+    constexpr std::uint64_t mostIndices = std::numeric_limits<std::uint32_t>::max();
+    return totals.vertices <= mostIndices && totals.faces <= mostIndices;
+}
+
 TubeMesh BuildTube(const BlockArray<CurveSample>& samples, const TubeSettings& settings)
 {
     TubeMesh mesh;
     const std::uint32_t S = samples.Count();
     if (S < 2 || settings.sides < 3 || settings.capDivisions < 1)
         return mesh;
+    if (!FitsIndices(CountTube(S, settings)))
+        throw std::bad_alloc();
+    for (std::uint32_t i = 0; i < S; ++i)
+        if (!std::isfinite(samples[i].radius))
+            throw SweepRefused(SweepFault::NotFinite);
+
     const std::uint32_t n = static_cast<std::uint32_t>(settings.sides);
     const std::uint32_t capDiv = static_cast<std::uint32_t>(settings.capDivisions);
     const float W = (360.0f / static_cast<float>(settings.sides)) * DegreesToRadians;
@@ -109,5 +135,10 @@ TubeMesh BuildTube(const BlockArray<CurveSample>& samples, const TubeSettings& s
         AddCap(mesh, samples[0], 0, true, n, capDiv, settings.surfaceOffset);
         AddCap(mesh, samples[S - 1], S - 1, false, n, capDiv, settings.surfaceOffset);
     }
+    // Finite points, normals and radii can still overflow into a ring (a normal of 3e38 times
+    // the radius); such a tube would put infinities and NaNs into the scene.
+    for (std::uint32_t i = 0; i < mesh.vertices.Count(); ++i)
+        if (!IsFinite(mesh.vertices[i]))
+            throw SweepRefused(SweepFault::NotFinite);
     return mesh;
 }

@@ -24,8 +24,8 @@ void Require(bool condition)
 }
 
 /// A coordinate as a curve may carry it: mostly within a scene of 200 units, sometimes a value
-/// no real curve has. Finite values stay small: a finite curve millions of steps long would
-/// only measure the allocator.
+/// no real curve has. Finite values stay small or extreme: a finite curve millions of steps
+/// long would only measure the allocator, while a huge or tiny one is refused at once.
 float Coordinate(FuzzedDataProvider& data)
 {
     switch (data.ConsumeIntegralInRange<int>(0, 15)) {
@@ -37,6 +37,12 @@ float Coordinate(FuzzedDataProvider& data)
         return -std::numeric_limits<float>::infinity();
     case 3:
         return 0.0f;
+    case 4:
+        return 3e38f; // squares to infinity
+    case 5:
+        return -1e20f; // a length that overflows
+    case 6:
+        return 1e-21f; // squares below the normal floats
     default:
         return data.ConsumeFloatingPointInRange<float>(-100.0f, 100.0f);
     }
@@ -48,12 +54,13 @@ mudbox::Vector Point(FuzzedDataProvider& data)
     return {x, y, z};
 }
 
-void CheckSamples(const BlockArray<CurveSample>& control, const BlockArray<CurveSample>& samples)
+void CheckSamples(const BlockArray<CurveSample>& control, const BlockArray<CurveSample>& samples, bool closed)
 {
-    // The sweep either gets nothing or at least a start and an end.
+    // The sweep either gets nothing or at least a start and an end; a loop at least three steps.
     Require(samples.Count() != 1);
     if (samples.IsEmpty())
         return;
+    Require(!closed || samples.Count() >= 4);
     Require(samples[0].arcLength == 0.0f);
     for (std::uint32_t i = 1; i < samples.Count(); ++i)
         Require(samples[i].arcLength >= samples[i - 1].arcLength);
@@ -65,6 +72,8 @@ void CheckTube(const TubeMesh& tube, std::uint32_t S, int n, int capDiv, bool cl
     for (std::uint32_t f = 0; f < tube.faces.Count(); ++f)
         for (std::uint32_t corner : tube.faces[f].v)
             Require(corner < tube.vertices.Count());
+    for (std::uint32_t i = 0; i < tube.vertices.Count(); ++i)
+        Require(IsFinite(tube.vertices[i]));
     const std::uint32_t un = std::uint32_t(n), ringQuads = std::uint32_t(capDiv - 1) * un;
     const std::uint32_t e = n == 4 ? 0 : 1, fan = n == 4 ? 1 : un / 2;
     Require(tube.vertices.Count() == (closed ? S * un : S * un + 2 * (ringQuads + e)));
@@ -107,23 +116,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         AppendControlSample(control, first.position, first.normal);
     }
 
-    BlockArray<CurveSample> samples;
-    if (even) {
-        samples = SampleEvenly(control, closed, density);
-        CheckSamples(control, samples);
-    } else {
-        samples.TakeOver(control);
-    }
-
     const BlockArray<TaperStop> stops = MakeTaperStops(firstFactor, rows, lastFactor);
     Require(stops.Count() >= 2 && stops[0].position == 0.0f && stops[stops.Count() - 1].position == 1.0f);
     for (std::uint32_t i = 1; i < stops.Count(); ++i)
         Require(stops[i].position > stops[i - 1].position);
 
-    if (!IsSweepable(samples))
-        return 0;
-    TaperSamples(samples, stops, radius, smooth);
-    const TubeMesh tube = BuildTube(samples, settings);
-    CheckTube(tube, samples.Count(), settings.sides, settings.capDivisions, closed);
+    // The window's order: the control checked, sampled, the samples checked, tapered, built.
+    // A refusal is an answer; what must never happen is a tube that breaks the counts or
+    // carries a point that is not finite.
+    try {
+        CheckControlSamples(control);
+        BlockArray<CurveSample> samples;
+        if (even) {
+            samples = SampleEvenly(control, closed, density);
+            CheckSamples(control, samples, closed);
+        } else {
+            samples.TakeOver(control);
+        }
+        CheckSweepable(samples, closed);
+        TaperSamples(samples, stops, radius, smooth);
+        const TubeMesh tube = BuildTube(samples, settings);
+        CheckTube(tube, samples.Count(), settings.sides, settings.capDivisions, closed);
+    } catch (const SweepRefused&) {
+    }
     return 0;
 }

@@ -955,3 +955,113 @@ TEST_F(CurveSweepTest, EachBadSceneGetsOneMessageAndNothingIsCreated)
         Close(window);
     }
 }
+
+TEST_F(CurveSweepTest, DegenerateAndOutOfRangeCurvesGetOneMessageAndNothingIsCreated)
+{
+    const QString tooShort = QStringLiteral("The curve is too short to sweep.");
+    const QString tooLong = QStringLiteral("The curve is too long to sweep.");
+    const QString tooManySteps =
+        QStringLiteral("A segment of the curve is too long to divide evenly at this density.");
+    const QString outOfRange = QStringLiteral("The curve's points or normals are out of range for a tube.");
+    const Vector huge(0.0f, 3e38f, 0.0f);
+    const std::function<void(QWidget*)> defaults = [](QWidget*) {};
+    const struct Case {
+        const char* name;
+        std::function<void()> scene;
+        std::function<void(QWidget*)> settings;
+        QString message;
+    } cases[] = {
+        // Every ring lies on one of two places, which no loop of tube can join: out and back,
+        // or three steps around a loop one float apart, which round onto its two points.
+        {"a closed curve out and back, curve points", [this] { AddCurve(XLine(2), true); }, ChooseCurvePoints,
+         tooShort},
+        {"a closed loop one float wide, even",
+         [this] {
+             AddCurve({{1000, 0, 0}, {std::nextafter(1000.0f, 2000.0f), 0, 0}}, true);
+         },
+         defaults, tooShort},
+        // The smoothed taper squares a hundredth of the length, which is 0 in floats: every
+        // vertex used to come out NaN.
+        {"1e-21 long, smoothed, a stop at 1 %", [this] { AddCurve(XLine(2, 1e-21f)); },
+         [](QWidget* window) {
+             ExpandTapering(window);
+             SetStop(window, 1, 1, QStringLiteral("1"));
+         },
+         tooShort},
+        {"normals of 3e38",
+         [this, huge] {
+             AddCurve(XLine(3), false, {huge, huge, huge});
+         },
+         defaults, outOfRange},
+        {"normals of 3e38, curve points",
+         [this, huge] {
+             AddCurve(XLine(3), false, {huge, huge, huge});
+         },
+         ChooseCurvePoints, outOfRange},
+        {"a point that is not a number",
+         [this] {
+             AddCurve({{0, 0, 0}, {std::nanf(""), 0, 0}, {2, 0, 0}});
+         },
+         defaults, outOfRange},
+        // At density 100 the first segment needs 2^24 + 1000 steps of 1: the running sum stalls
+        // and the second segment's samples used to start 999 units behind it.
+        {"a segment beyond 2^24 steps",
+         [this] {
+             AddCurve({{0, 0, 0}, {16778216.0f, 0, 0}, {16778216.0f, 10, 0}});
+         },
+         [](QWidget* window) {
+             QTest::keyClick(Child<QSlider>(window, QStringLiteral("sldr_div_density")), Qt::Key_End);
+         },
+         tooManySteps},
+        // 4.8e7 rings of 100 sides pass 2^32 - 1 vertices: refused before the walk fills memory.
+        {"a tube past 32-bit indices",
+         [this] {
+             AddCurve({{0, 0, 0}, {1.6e7f, 0, 0}, {1.6e7f, 1.6e7f, 0}, {0, 1.6e7f, 0}});
+         },
+         [](QWidget* window) {
+             QTest::keyClick(Child<QSlider>(window, QStringLiteral("sldr_div_density")), Qt::Key_End);
+             Type(window, QStringLiteral("spin_sides"), QStringLiteral("100"));
+         },
+         QStringLiteral("There is not enough memory to sweep this curve.")},
+        {"points 1e20 apart: the length overflows", [this] { AddCurve(XLine(2, 1e20f)); }, defaults, tooLong},
+        // 2e19 is finite, but the taper squares it beyond the float range.
+        {"a length that squares beyond floats", [this] { AddCurve(XLine(3, 1e19f)); }, ChooseCurvePoints,
+         tooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host().Reset();
+        QWidget* window = Open();
+        c.scene();
+        c.settings(window);
+        Click(window, QStringLiteral("btn_sweep"));
+        EXPECT_EQ(MessageTexts(), QStringList{c.message});
+        ExpectNothingCreated();
+        Close(window);
+    }
+}
+
+TEST_F(CurveSweepTest, ASmallClosedLoopGetsAThreeSidedRingOfTube)
+{
+    // A loop of 2 units at the default spacing of 2 used to give one step, whose two rings are
+    // the same: a "SweepMesh" without area or volume.
+    QWidget* window = Open();
+    AddCurve({{0, 1, 0}, {0.5f, 1, 0}, {0.5f, 1, 0.5f}, {0, 1, 0.5f}}, true);
+    Type(window, QStringLiteral("dspin_radius"), QStringLiteral("0.1"));
+    const mudbox::Geometry* tube = Sweep(window);
+    ASSERT_NE(tube, nullptr);
+    EXPECT_TRUE(MessageTexts().isEmpty());
+    // Three steps of 2/3: rings at the start, on the second and third sides, and the start again.
+    const mudbox::Mesh* mesh = tube->CurrentLevel();
+    ASSERT_EQ(mesh->VertexCount(), 4u * 8);
+    EXPECT_EQ(mesh->FaceCount(), 4u * 8);
+    const Vector centres[] = {{0, 1, 0}, {0.5f, 1, 1.0f / 6}, {1.0f / 6, 1, 0.5f}, {0, 1, 0}};
+    for (int ring = 0; ring < 4; ++ring)
+        EXPECT_LT(Length(RingCentre(tube, ring, 8) - centres[ring]), 1e-5f) << ring;
+    const minihost::MeshStats stats = minihost::Measure(tube);
+    EXPECT_TRUE(stats.closed);
+    EXPECT_TRUE(stats.watertight);
+    EXPECT_GT(stats.area, 0.1);
+    EXPECT_GT(stats.volume, 1e-3);
+    EXPECT_EQ(host().UndoDepth(), 1);
+}

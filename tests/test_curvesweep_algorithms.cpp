@@ -10,8 +10,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -34,6 +36,17 @@ BlockArray<CurveSample> Control(const std::vector<Vector>& points, bool closed,
 }
 
 float Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+/// The fault a stage of the sweep refuses with, or none when it goes through.
+std::optional<SweepFault> Refusal(const std::function<void()>& stage)
+{
+    try {
+        stage();
+    } catch (const SweepRefused& refused) {
+        return refused.fault;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -87,25 +100,98 @@ TEST(CurveSampling, BlendedNormalsAreNotRescaled)
     EXPECT_LT(std::sqrt(Dot(middle, middle)), 0.99f);
 }
 
-TEST(CurveSampling, CurvesWithoutALengthGiveNoSamplesAndNeverHang)
+TEST(CurveSampling, CurvesWithoutAUsableLengthAreRefusedAndNeverHang)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const struct {
         const char* name;
         std::vector<Vector> points;
+        std::vector<Vector> normals;
+        SweepFault fault;
     } cases[] = {
-        {"no points", {}},
-        {"one point", {{1, 2, 3}}},
-        {"all at one place", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
-        {"infinitely long", {{0, 0, 0}, {inf, 0, 0}}},
-        {"not a number", {{0, 0, 0}, {std::nanf(""), 0, 0}}},
+        {"no points", {}, {}, SweepFault::TooShort},
+        {"one point", {{1, 2, 3}}, {}, SweepFault::TooShort},
+        {"all at one place", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {}, SweepFault::TooShort},
+        // A hundredth of 1e-21 squares to 0 in floats: the smoothed taper would divide by it.
+        {"too short to square", {{0, 0, 0}, {1e-21f, 0, 0}}, {}, SweepFault::TooShort},
+        {"length overflows", {{0, 0, 0}, {1e20f, 0, 0}}, {}, SweepFault::TooLong},
+        {"square of the length overflows",
+         {{0, 0, 0}, {1e19f, 0, 0}, {2e19f, 0, 0}},
+         {},
+         SweepFault::TooLong},
+        {"infinite point", {{0, 0, 0}, {inf, 0, 0}}, {}, SweepFault::NotFinite},
+        {"point not a number", {{0, 0, 0}, {std::nanf(""), 0, 0}}, {}, SweepFault::NotFinite},
+        {"normal not a number", {{0, 0, 0}, {1, 0, 0}}, {Up, {0, std::nanf(""), 0}}, SweepFault::NotFinite},
     };
     for (const auto& c : cases)
         for (const bool closed : {false, true}) {
-            const BlockArray<CurveSample> samples = SampleEvenly(Control(c.points, closed), closed, 100);
-            EXPECT_TRUE(samples.IsEmpty()) << c.name;
-            EXPECT_FALSE(IsSweepable(Control(c.points, closed))) << c.name;
+            SCOPED_TRACE(testing::Message() << c.name << (closed ? ", closed" : ", open"));
+            const BlockArray<CurveSample> control = Control(c.points, closed, c.normals);
+            EXPECT_EQ(Refusal([&] { CheckControlSamples(control); }), c.fault);
+            // The walk itself never hangs on them, whatever it returns.
+            const float length = control.IsEmpty() ? 0.0f : control[control.Count() - 1].arcLength;
+            if (length == 0.0f || !std::isfinite(length)) {
+                EXPECT_TRUE(SampleEvenly(control, closed, 100).IsEmpty());
+            }
         }
+}
+
+TEST(CurveSampling, ASmallClosedLoopGetsThreeStepsAndThreeRings)
+{
+    // A loop of 2 units at spacing 2 used to take one step, whose two samples are the same
+    // point: no tube at all.
+    const std::vector<Vector> square{{0, 1, 0}, {0.5f, 1, 0}, {0.5f, 1, 0.5f}, {0, 1, 0.5f}};
+    const BlockArray<CurveSample> samples = SampleEvenly(Control(square, true), true, 50);
+    ASSERT_EQ(samples.Count(), 4u);
+    EXPECT_EQ(samples[3].position, square[0]);
+    EXPECT_NEAR(samples[1].arcLength, 2.0f / 3, 1e-6);
+    EXPECT_NEAR(samples[2].arcLength, 4.0f / 3, 1e-6);
+    EXPECT_EQ(samples[3].arcLength, 2.0f);
+    EXPECT_NO_THROW(CheckSweepable(samples, true));
+    // An open curve as short still takes a single step.
+    EXPECT_EQ(SampleEvenly(Control(square, false), false, 50).Count(), 2u);
+}
+
+TEST(CurveSampling, SamplesNeedDistinctRingsForATube)
+{
+    const auto samples = [](const std::vector<Vector>& points) { return Control(points, false); };
+    const Vector a(0, 0, 0), b(1, 0, 0), c(1, 0, 1);
+    const struct {
+        const char* name;
+        BlockArray<CurveSample> samples;
+        bool closed;
+        bool sweepable;
+    } cases[] = {
+        {"none", samples({}), false, false},
+        {"one", samples({a}), false, false},
+        {"open, two at one place", samples({a, a}), false, false},
+        {"open, two rings", samples({a, a, b}), false, true},
+        {"closed, out and back", samples({a, b, a}), true, false},
+        {"closed, out and back twice", samples({a, b, a, b, a}), true, false},
+        {"closed, three rings", samples({a, b, c, a}), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<SweepFault> expected;
+        EXPECT_EQ(Refusal([&] { CheckSweepable(c.samples, c.closed); }),
+                  c.sweepable ? expected : SweepFault::TooShort);
+    }
+}
+
+TEST(CurveSampling, ASegmentBeyondTwoToTheTwentyFourStepsIsRefused)
+{
+    // At density 100 (step 1) the float sum stalls at 2^24 in the first segment; its carry used
+    // to start the next segment's samples 999 units behind its start, off the curve.
+    const BlockArray<CurveSample> control =
+        Control({{0, 0, 0}, {16778216.0f, 0, 0}, {16778216.0f, 10, 0}}, false);
+    EXPECT_EQ(Refusal([&] { SampleEvenly(control, false, 100); }), SweepFault::TooManySteps);
+    // At density 1 (step 100) the same curve walks well within the sum's reach, on the curve.
+    const BlockArray<CurveSample> samples = SampleEvenly(control, false, 1);
+    ASSERT_GT(samples.Count(), 2u);
+    for (std::uint32_t i = 0; i < samples.Count(); ++i) {
+        const Vector p = samples[i].position;
+        EXPECT_TRUE((p.y == 0 && p.x >= 0 && p.x <= 16778216.0f) || (p.x == 16778216.0f && p.y >= 0)) << i;
+    }
 }
 
 TEST(CurveSampling, RepeatedControlPointsMakeNoRepeatedSamples)
@@ -125,7 +211,7 @@ TEST(CurveSampling, TheWalkEndsOnTheCurvesEndDespiteRunningSums)
 {
     // Random polylines and densities: the last sample is the last control point exactly, the
     // arc lengths increase (no sample is made twice), and there is one sample per step plus
-    // the first.
+    // the first, with at least three steps around a loop.
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
     std::uniform_int_distribution<int> pointCount(2, 12), density(1, 100);
@@ -139,8 +225,9 @@ TEST(CurveSampling, TheWalkEndsOnTheCurvesEndDespiteRunningSums)
         const BlockArray<CurveSample> samples = SampleEvenly(control, closed, d);
         const float L = control[control.Count() - 1].arcLength;
         const float spacing = 100.0f / float(d);
-        const int segments = std::max(1, int(L / std::min(spacing, L)));
+        const int segments = std::max(closed ? 3 : 1, int(L / std::min(spacing, L)));
         ASSERT_EQ(samples.Count(), std::uint32_t(segments + 1)) << "trial " << trial;
+        EXPECT_EQ(EvenSampleCount(control, closed, d), samples.Count()) << "trial " << trial;
         EXPECT_EQ(samples[samples.Count() - 1].position, control[control.Count() - 1].position)
             << "trial " << trial;
         for (std::uint32_t i = 1; i < samples.Count(); ++i) {
@@ -228,6 +315,45 @@ TEST(TubeBuilder, CountsIndicesAndEdgesOverTheSettings)
                 }
             }
     }
+}
+
+TEST(TubeBuilder, TotalsPastThirtyTwoBitsAreRefusedBeforeBuilding)
+{
+    // Counted in 64 bits: 2^29 + 1 rings of 8 sides pass 2^32 vertices.
+    const TubeTotals totals = CountTube((1u << 29) + 1, {8, 2, 0, 0.0f, false});
+    EXPECT_EQ(totals.vertices, (std::uint64_t(1) << 32) + 8 + 2 * (8 + 1));
+    EXPECT_EQ(totals.faces, (std::uint64_t(1) << 32) + 2 * (8 + 4));
+    BlockArray<CurveSample> two = Control({{0, 0, 0}, {1, 0, 0}}, false);
+    EXPECT_THROW(BuildTube(two, {std::numeric_limits<int>::max() - 1, 2, 0, 0.0f, false}), std::bad_alloc);
+    BlockArray<CurveSample> loop = Control({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, true);
+    EXPECT_THROW(BuildTube(loop, {1 << 30, 2, 0, 0.0f, true}), std::bad_alloc); // 5 rings of 2^30
+}
+
+TEST(TubeBuilder, ANonFiniteRadiusOrVertexIsRefused)
+{
+    const struct {
+        const char* name;
+        Vector normal;
+        float radius;
+        float offset;
+    } cases[] = {
+        {"normal times the radius overflows", {0, 3e38f, 0}, 10.0f, 0.0f},
+        {"normal times the offset overflows", {0, 3e38f, 0}, 1.0f, 100.0f},
+        {"radius not a number", Up, std::nanf(""), 0.0f},
+        {"infinite radius", Up, std::numeric_limits<float>::infinity(), 0.0f},
+    };
+    for (const auto& c : cases)
+        for (const bool closed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (closed ? ", closed" : ", open"));
+            BlockArray<CurveSample> samples =
+                Control({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}, closed, {c.normal, c.normal, c.normal});
+            for (std::uint32_t i = 0; i < samples.Count(); ++i)
+                samples[i].radius = c.radius;
+            EXPECT_EQ(Refusal([&] {
+                          BuildTube(samples, {8, 2, 0, c.offset, closed});
+                      }),
+                      SweepFault::NotFinite);
+        }
 }
 
 TEST(TubeBuilder, TooFewSamplesOrSidesGiveAnEmptyTube)

@@ -2,6 +2,7 @@
 #include "HostFixture.h"
 
 #include <cmath>
+#include <limits>
 
 using minihost::MakeBox;
 using minihost::MakeSphere;
@@ -115,6 +116,35 @@ TEST_F(HostTest, SelectingFacesFlagsTheirCornersAsTheHostDoes)
     EXPECT_EQ(flagged, 4);
     host().ClearFaceSelection(box);
     EXPECT_FALSE(mesh->HasSelectedFaces());
+}
+
+TEST(Vector, NormalizedKeepsTheDirectionOfTinyAndHugeVectorsAndIsNeverNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float root = std::sqrt(0.5f);
+    const struct {
+        const char* name;
+        mudbox::Vector v, unit;
+    } cases[] = {
+        {"ordinary", {3, 4, 0}, {0.6f, 0.8f, 0}},
+        {"length squares to infinity in floats", {0, 3e38f, 0}, {0, 1, 0}},
+        {"length itself beyond floats", {3e38f, -3e38f, 0}, {root, -root, 0}},
+        {"length squares to 0 in floats", {0, 0, -1e-30f}, {0, 0, -1}},
+        {"length squares below the normal floats", {1e-21f, 1e-21f, 0}, {root, root, 0}},
+        {"zero", {0, 0, 0}, {0, 0, 0}},
+        {"infinite", {inf, 0, 0}, {0, 0, 0}},
+        {"not a number", {std::nanf(""), 1, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const mudbox::Vector u = c.v.Normalized();
+        EXPECT_NEAR(u.x, c.unit.x, 1e-7f) << c.name;
+        EXPECT_NEAR(u.y, c.unit.y, 1e-7f) << c.name;
+        EXPECT_NEAR(u.z, c.unit.z, 1e-7f) << c.name;
+    }
+    // Within the float range the float length is used, as it always was.
+    const mudbox::Vector v(0.1f, -7.3f, 2.2f);
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    EXPECT_EQ(v.Normalized(), mudbox::Vector(v.x / l, v.y / l, v.z / l));
 }
 
 TEST(Camera, ProjectAndUnprojectAreInverses)

@@ -3,6 +3,7 @@
 // All arithmetic is in 32-bit floats, as the host stores its geometry.
 
 #include <cmath>
+#include <limits>
 
 namespace mudbox {
 
@@ -33,11 +34,22 @@ public:
     float Dot(const Vector& o) const { return x * o.x + y * o.y + z * o.z; }
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
 
-    /// Unit vector in the same direction; the zero vector stays zero (never NaN).
+    /// Unit vector in the same direction; the zero vector, and a vector with an infinite or NaN
+    /// coordinate, give the zero vector (never NaN).
     Vector Normalized() const
     {
         const float l = Length();
-        return l > 0.0f ? Vector(x / l, y / l, z / l) : Vector();
+        // 2^-63 squares to the smallest normal float: from there to the float range the float
+        // length is exact enough, and ordinary vectors keep their float result bit for bit.
+        if (l > 0x1p-63f && l <= std::numeric_limits<float>::max())
+            return {x / l, y / l, z / l};
+        // Tiny vectors square below the normal range and huge ones (3e38) to infinity in floats;
+        // in double both keep their length.
+        const double dx = x, dy = y, dz = z;
+        const double dl = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (!(dl > 0.0) || !std::isfinite(dl))
+            return {};
+        return {static_cast<float>(dx / dl), static_cast<float>(dy / dl), static_cast<float>(dz / dl)};
     }
 };
 
