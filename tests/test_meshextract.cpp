@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -565,12 +566,6 @@ TEST_F(MeshExtractTest, EachBadSelectionOrSourceGivesItsOneMessageAndChangesNoth
              h.SelectFaces(g, {0});
          },
          "Geometry has invalid vertex positions (not finite numbers)."},
-        {"a cube of +-1e20: its normals overflow",
-         [](minihost::Host& h) {
-             mudbox::Geometry* g = h.AddObject("box", minihost::MakeBox({2e20f, 2e20f, 2e20f}, true));
-             h.SelectFaces(g, AllFaces(g));
-         },
-         "The selected faces are too large or too far from the origin to extract."},
         {"a sphere 3e38 out: the mean of its shell overflows",
          [](minihost::Host& h) {
              mudbox::Geometry* g = h.AddObject("sphere", minihost::MakeSphere(1, 4, false));
@@ -598,6 +593,26 @@ TEST_F(MeshExtractTest, EachBadSelectionOrSourceGivesItsOneMessageAndChangesNoth
         EXPECT_EQ(host().UndoDepth(), 0);
         for (std::uint32_t i = 0; i < inScene; ++i) EXPECT_TRUE(StateOf(scene()->GeometryAt(i)) == before[i]);
     }
+}
+
+// Squaring the coordinates of a cube this large overflows a float; its normals must still come
+// out as unit vectors, not NaN, so the shell and its pivot stay finite.
+TEST_F(MeshExtractTest, ACubeOfPlusMinus1e20GivesAFiniteShell)
+{
+    mudbox::Geometry* box = Add("box", minihost::MakeBox({2e20f, 2e20f, 2e20f}, true));
+    host().SelectFaces(box, AllFaces(box));
+
+    ExtractThroughWindow("1");
+
+    EXPECT_TRUE(MessageTexts().isEmpty());
+    ASSERT_EQ(Shells().size(), 1u);
+    const mudbox::Mesh* shell = Shells()[0]->CurrentLevel();
+    for (std::uint32_t i = 0; i < shell->VertexCount(); ++i) {
+        const mudbox::Vector p = shell->VertexPosition(i);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "vertex " << i;
+    }
+    const mudbox::Vector pivot = Shells()[0]->Transform()->Pivot();
+    EXPECT_TRUE(std::isfinite(pivot.x) && std::isfinite(pivot.y) && std::isfinite(pivot.z));
 }
 
 TEST_F(MeshExtractTest, TriangleMeshWithoutSelectedFacesBesideAQuadSelectionIsFine)
