@@ -5,6 +5,7 @@
 
 #include "dynatools/DynaGeo.h"
 #include "dynatools/LevelSetAction.h"
+#include "dynatools/LevelSetBudget.h"
 
 #include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"
@@ -90,6 +91,8 @@ void DynaTools::DynaCut()
         ReportError(QStringLiteral("Please select 1 view curve."));
         return;
     }
+    if (!AcceptCutSource(source, voxelSize, MirrorModes(mirror).size(), splitOnly))
+        return;
     QList<mudbox::Vector> points;
     for (std::uint32_t i = 0; i < CurvePointTotal(curve); ++i)
         points.append(CurvePointPosition(curve, i));
