@@ -91,12 +91,12 @@ void DynaTools::DynaCut()
         ReportError(QStringLiteral("Please select 1 view curve."));
         return;
     }
-    if (!AcceptCutSource(source, voxelSize, MirrorModes(mirror).size(), splitOnly))
-        return;
     QList<mudbox::Vector> points;
     for (std::uint32_t i = 0; i < CurvePointTotal(curve); ++i)
         points.append(CurvePointPosition(curve, i));
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynacut"));
+    if (!AcceptCutSource(source, voxelSize, MirrorModes(mirror).size(), splitOnly))
+        return;
 
     // Without "Split Only" only the outside part is made.
     mudbox::Geometry* outside = nullptr;
