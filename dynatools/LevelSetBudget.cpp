@@ -22,10 +22,11 @@ constexpr double BandVoxels = HalfWidth + 1.0;
 // coordinates (box extents, node origins plus node sizes) on either side.
 constexpr double LargestVoxelCoordinate = double(std::int64_t(1) << 30) - 4096.0;
 // Peak bytes for a whole DynaSkin (the library's trees and temporaries, the meshing and the
-// result mesh) per voxel of the band estimated below: 80 to 85 on spheres of 0.2 to 15 million
-// band voxels. Taken lower so that only what clearly cannot fit is refused: bands overlap on
+// result mesh) per voxel of the band estimated below: 58 on a sphere of 1 million band voxels,
+// 80 to 85 on spheres of 4 to 60 million. Taken lower so that only what clearly cannot fit is refused: bands overlap on
 // thin parts and folds, where the estimate runs high.
 constexpr double BytesPerBandVoxel = 64.0;
+constexpr double Pi = 3.14159265358979323846;
 // A source too small for its area to count still takes a few of the library's 8^3 leaves.
 constexpr double SmallestBandVoxels = 8.0 * 512.0;
 
@@ -135,7 +136,7 @@ SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize)
             longest = std::max(longest, Length(e));
         }
         const double slab = 2.0 * band * area;
-        const double tube = longest > 4.0 * band ? M_PI * band * band * longest : 0.0;
+        const double tube = longest > 4.0 * band ? Pi * band * band * longest : 0.0;
         bandVolume += std::max(slab, tube);
     }
     const double voxelVolume = voxelSize * voxelSize * voxelSize;
