@@ -132,12 +132,13 @@ SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize)
         }
         Cross(u, v, n);
         const double area = 0.5 * Length(n);
-        double longest = 0.0;
+        double longestSquared = 0.0;
         for (int c = 0; c < corners; ++c) {
             const int d = (c + 1) % corners;
             const double e[3] = {p[d][0] - p[c][0], p[d][1] - p[c][1], p[d][2] - p[c][2]};
-            longest = std::max(longest, Length(e));
+            longestSquared = std::max(longestSquared, e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
         }
+        const double longest = std::sqrt(longestSquared);
         const double slab = 2.0 * band * area;
         const double tube = longest > 4.0 * band ? Pi * band * band * longest : 0.0;
         bandVolume += std::max(slab, tube);
