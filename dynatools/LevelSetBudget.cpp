@@ -67,7 +67,7 @@ struct Box {
 /// What one source asks of the conversion at one voxel size.
 struct SourceSurvey {
     bool finite = true;
-    Box usedBox;  // the world positions the faces use: the voxels the conversion addresses
+    Box usedBox; // the world positions the faces use (or a box around them): the voxels addressed
     double bandVoxels = 0.0;
 };
 
@@ -80,6 +80,72 @@ void Cross(const double u[3], const double v[3], double out[3])
 
 double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
+/// The corners of face f as world positions in double, or false when an index is out of range.
+template <int Corners>
+bool FaceCorners(const mudbox::Mesh* mesh, const std::vector<mudbox::Vector>& world, std::uint32_t f,
+                 double p[Corners][3])
+{
+    for (int c = 0; c < Corners; ++c) {
+        const std::uint32_t v = Corners == 3 ? mesh->TriangleIndex(f, c) : mesh->QuadIndex(f, c);
+        if (v >= world.size())
+            return false;
+        p[c][0] = world[v].x;
+        p[c][1] = world[v].y;
+        p[c][2] = world[v].z;
+    }
+    return true;
+}
+
+/// The volume of the faces' bands, face by face. The band around a face holds at least the slab
+/// of its area and the tube around its longest edge; the tube only counts for edges well longer
+/// than the band is thick, where neighbouring faces' tubes no longer overlap (long slivers,
+/// far-flung vertices).
+template <int Corners>
+double BandVolume(const mudbox::Mesh* mesh, const std::vector<mudbox::Vector>& world, double band)
+{
+    const std::uint32_t faceTotal = FaceTotal(mesh);
+    double volume = 0.0;
+    for (std::uint32_t f = 0; f < faceTotal; ++f) {
+        double p[Corners][3];
+        if (!FaceCorners<Corners>(mesh, world, f, p))
+            continue;
+        // Half the cross product of the diagonals: a triangle's area, a quad's projected area.
+        double u[3], v[3], n[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = p[Corners == 3 ? 1 : 2][k] - p[0][k];
+            v[k] = p[Corners - 1][k] - p[Corners == 3 ? 0 : 1][k];
+        }
+        Cross(u, v, n);
+        const double area = 0.5 * Length(n);
+        double longestSquared = 0.0;
+        for (int c = 0; c < Corners; ++c) {
+            const int d = (c + 1) % Corners;
+            const double e[3] = {p[d][0] - p[c][0], p[d][1] - p[c][1], p[d][2] - p[c][2]};
+            longestSquared = std::max(longestSquared, e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        }
+        const double longest = std::sqrt(longestSquared);
+        const double slab = 2.0 * band * area;
+        const double tube = longest > 4.0 * band ? Pi * band * band * longest : 0.0;
+        volume += std::max(slab, tube);
+    }
+    return volume;
+}
+
+/// The box of the world positions that the faces use.
+template <int Corners>
+Box UsedBox(const mudbox::Mesh* mesh, const std::vector<mudbox::Vector>& world)
+{
+    Box box;
+    const std::uint32_t faceTotal = FaceTotal(mesh);
+    for (std::uint32_t f = 0; f < faceTotal; ++f) {
+        double p[Corners][3];
+        if (FaceCorners<Corners>(mesh, world, f, p))
+            for (int c = 0; c < Corners; ++c)
+                box.Add(p[c]);
+    }
+    return box;
+}
+
 /// The world positions as the conversion computes them (in float), checked and surveyed in
 /// double so that far or huge coordinates cannot overflow the survey itself.
 SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize)
@@ -90,6 +156,7 @@ SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize)
     const mudbox::Matrix toWorld = TransformMatrix(TransformOfGeometry(geometry));
     std::vector<mudbox::Vector> world;
     world.reserve(vertexTotal);
+    Box allBox;
     for (std::uint32_t i = 0; i < vertexTotal; ++i) {
         const mudbox::Vector p = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
@@ -97,52 +164,21 @@ SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize)
             return survey;
         }
         world.push_back(p);
+        const double d[3] = {p.x, p.y, p.z};
+        allBox.Add(d);
     }
+    if (FaceTotal(mesh) == 0)
+        return survey;
 
-    // The band around a face holds at least the slab of its area and the tube around its
-    // longest edge; the tube only counts for edges well longer than the band is thick, where
-    // neighbouring faces' tubes no longer overlap (long slivers, far-flung vertices).
+    const bool triangles = FaceKind(mesh) == 0;
+    // The box of every vertex stands for the box of the used ones unless it reaches beyond the
+    // voxel coordinates: only then can an unused far vertex decide, and the faces are walked
+    // once more.
+    survey.usedBox = allBox;
+    if (allBox.ReachInVoxels(voxelSize) > LargestVoxelCoordinate)
+        survey.usedBox = triangles ? UsedBox<3>(mesh, world) : UsedBox<4>(mesh, world);
     const double band = HalfWidth * voxelSize;
-    const int corners = FaceKind(mesh) == 0 ? 3 : 4;
-    const std::uint32_t faceTotal = FaceTotal(mesh);
-    double bandVolume = 0.0;
-    for (std::uint32_t f = 0; f < faceTotal; ++f) {
-        double p[4][3];
-        bool valid = true;
-        for (int c = 0; c < corners; ++c) {
-            const std::uint32_t v = corners == 3 ? mesh->TriangleIndex(f, c) : mesh->QuadIndex(f, c);
-            if (v >= vertexTotal) {
-                valid = false;
-                break;
-            }
-            p[c][0] = world[v].x;
-            p[c][1] = world[v].y;
-            p[c][2] = world[v].z;
-            survey.usedBox.Add(p[c]);
-        }
-        if (!valid)
-            continue;
-        // Half the cross product of the diagonals: a triangle's area, a quad's projected area.
-        const int far = corners == 3 ? 1 : 2;
-        const int last = corners == 3 ? 2 : 3;
-        double u[3], v[3], n[3];
-        for (int k = 0; k < 3; ++k) {
-            u[k] = p[far][k] - p[0][k];
-            v[k] = p[last][k] - p[corners == 3 ? 0 : 1][k];
-        }
-        Cross(u, v, n);
-        const double area = 0.5 * Length(n);
-        double longestSquared = 0.0;
-        for (int c = 0; c < corners; ++c) {
-            const int d = (c + 1) % corners;
-            const double e[3] = {p[d][0] - p[c][0], p[d][1] - p[c][1], p[d][2] - p[c][2]};
-            longestSquared = std::max(longestSquared, e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-        }
-        const double longest = std::sqrt(longestSquared);
-        const double slab = 2.0 * band * area;
-        const double tube = longest > 4.0 * band ? Pi * band * band * longest : 0.0;
-        bandVolume += std::max(slab, tube);
-    }
+    const double bandVolume = triangles ? BandVolume<3>(mesh, world, band) : BandVolume<4>(mesh, world, band);
     const double voxelVolume = voxelSize * voxelSize * voxelSize;
     survey.bandVoxels = SmallestBandVoxels;
     if (!survey.usedBox.IsEmpty())
