@@ -123,9 +123,9 @@ double BandVolume(const mudbox::Mesh* mesh, const std::vector<mudbox::Vector>& w
             const double e[3] = {p[d][0] - p[c][0], p[d][1] - p[c][1], p[d][2] - p[c][2]};
             longestSquared = std::max(longestSquared, e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
         }
-        const double longest = std::sqrt(longestSquared);
         const double slab = 2.0 * band * area;
-        const double tube = longest > 4.0 * band ? Pi * band * band * longest : 0.0;
+        const double tube =
+            longestSquared > 16.0 * band * band ? Pi * band * band * std::sqrt(longestSquared) : 0.0;
         volume += std::max(slab, tube);
     }
     return volume;
