@@ -5,6 +5,7 @@
 
 #include "dynatools/DynaGeo.h"
 #include "dynatools/LevelSetAction.h"
+#include "dynatools/LevelSetBudget.h"
 
 #include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"
@@ -36,6 +37,8 @@ void DynaTools::DynaBool(int operation)
         ReportError(QStringLiteral("Geometry must be closed to process."));
         return;
     }
+    if (!AcceptLevelSetSources(QStringLiteral("DynaBool"), voxelSize, {a, b}))
+        return;
     const QString name = ResultName(a->Name(nullptr), replaceSources, QStringLiteral("-boolean"));
 
     mudbox::Geometry* result = nullptr;

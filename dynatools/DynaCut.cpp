@@ -7,6 +7,7 @@
 #include "dynatools/CutterClipping.h"
 #include "dynatools/DynaGeo.h"
 #include "dynatools/LevelSetAction.h"
+#include "dynatools/LevelSetBudget.h"
 
 #include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"
@@ -100,6 +101,8 @@ void DynaTools::DynaCut()
         return;
     }
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynacut"));
+    if (!AcceptCutSource(source, voxelSize, MirrorModes(mirror).size(), splitOnly))
+        return;
 
     // Without "Split Only" only the outside part is made.
     mudbox::Geometry* outside = nullptr;

@@ -2,6 +2,7 @@
 
 #include "dynatools/DynaGeo.h"
 #include "dynatools/LevelSetAction.h"
+#include "dynatools/LevelSetBudget.h"
 
 #include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"
@@ -22,6 +23,8 @@ void DynaTools::DynaSkin()
         ReportError(QStringLiteral("Geometry must be closed to process."));
         return;
     }
+    if (!AcceptLevelSetSources(QStringLiteral("DynaSkin"), voxelSize, {source}))
+        return;
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynaskin"));
 
     mudbox::Geometry* result = nullptr;

@@ -1,39 +1,57 @@
 #include "dynatools/LevelSetGrid.h"
 
 #include "dynatools/LevelSetAction.h"
+#include "dynatools/ProcessMemory.h"
 
 #include "plugin/ReportError.h"
 
+#include <array>
 #include <atomic>
-#include <cstdlib>
+#include <exception>
 #include <new>
 #include <stdexcept>
 
 namespace {
 
-// OpenVDB's trees allocate while they are destroyed, and a destructor that throws ends the
-// program. So when memory runs out mid-conversion, the grids being unwound need some memory
-// back: a reserve is held while the work runs and released at the first failed allocation,
-// which then fails as usual so the work stops there.
-constexpr std::size_t ReserveBytes = std::size_t(64) << 20;
-std::atomic<void*> g_reserve{nullptr};
+// OpenVDB unwinds on several worker threads at once, and its trees allocate while they are
+// cleared; a destructor that throws ends the program. So while the work runs, address space is
+// set aside in pieces. A thread that fails to allocate while it unwinds gets a piece back and
+// tries again; any other failure throws at once and leaves the pieces for the unwinding. The
+// pieces are mapped apart from the allocator's heaps so that each one released is address space
+// any thread can use.
+constexpr std::size_t ReservePieceBytes = std::size_t(4) << 20;
+constexpr std::size_t ReservePieces = 16;
+std::array<std::atomic<void*>, ReservePieces> g_reserve{};
 
-[[noreturn]] void ReleaseReserveAndFail()
+bool ReleaseReservePiece() noexcept
 {
-    std::free(g_reserve.exchange(nullptr));
+    for (std::atomic<void*>& piece : g_reserve)
+        if (void* const block = piece.exchange(nullptr)) {
+            UnmapReserveBlock(block, ReservePieceBytes);
+            return true;
+        }
+    return false;
+}
+
+void OnAllocationFailure()
+{
+    if (std::uncaught_exceptions() > 0 && ReleaseReservePiece())
+        return;
     throw std::bad_alloc();
 }
 
 class MemoryReserve {
 public:
-    MemoryReserve() : m_previous(std::set_new_handler(&ReleaseReserveAndFail))
+    MemoryReserve() : m_previous(std::set_new_handler(&OnAllocationFailure))
     {
-        std::free(g_reserve.exchange(std::malloc(ReserveBytes)));
+        for (std::atomic<void*>& piece : g_reserve)
+            UnmapReserveBlock(piece.exchange(MapReserveBlock(ReservePieceBytes)), ReservePieceBytes);
     }
     ~MemoryReserve()
     {
         std::set_new_handler(m_previous);
-        std::free(g_reserve.exchange(nullptr));
+        for (std::atomic<void*>& piece : g_reserve)
+            UnmapReserveBlock(piece.exchange(nullptr), ReservePieceBytes);
     }
     MemoryReserve(const MemoryReserve&) = delete;
     MemoryReserve& operator=(const MemoryReserve&) = delete;
@@ -51,13 +69,14 @@ QString ResultName(const QString& sourceName, bool replaceSources, const QString
     return sourceName + suffix;
 }
 
+void ReportOutOfMemory(const QString& actionName)
+{
+    ReportError(QStringLiteral("Not enough memory to %1 at this density level; try a lower density level.")
+                    .arg(actionName));
+}
+
 bool RunLevelSetWork(const QString& actionName, const std::function<void()>& work)
 {
-    const auto reportMemory = [&] {
-        ReportError(
-            QStringLiteral("Not enough memory to %1 at this density level; try a lower density level.")
-                .arg(actionName));
-    };
     try {
         const MemoryReserve reserve;
         work();
@@ -66,10 +85,10 @@ bool RunLevelSetWork(const QString& actionName, const std::function<void()>& wor
         ReportError(QStringLiteral("The volume library could not %1 this object; try a lower density level.")
                         .arg(actionName));
     } catch (const std::bad_alloc&) {
-        reportMemory();
+        ReportOutOfMemory(actionName);
     } catch (const std::length_error&) {
         // A container asked for more elements than it can hold: memory by another name.
-        reportMemory();
+        ReportOutOfMemory(actionName);
     }
     return false;
 }

@@ -15,3 +15,6 @@ QString ResultName(const QString& sourceName, bool replaceSources, const QString
 /// out inside it, shows one error box naming actionName and returns false; whatever work made
 /// outside the scene stays there unused. Other exceptions pass through.
 bool RunLevelSetWork(const QString& actionName, const std::function<void()>& work);
+
+/// Shows the one error box for an action that memory cannot hold at its density level.
+void ReportOutOfMemory(const QString& actionName);

@@ -1,13 +1,18 @@
-// Running out of memory inside OpenVDB during DynaSkin and DynaBool: one clear error box, and
-// the scene, the slots and the undo history as they were.
+// Running out of memory inside OpenVDB during DynaSkin and DynaBool, and sources whose positions
+// are not numbers (as a broken import leaves them): one clear error box, and the scene, the slots
+// and the undo history as they were.
 
 #include "HostFixture.h"
 #include "failing/AllocationLimit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -82,6 +87,68 @@ TEST_F(DynaToolsFailures, DynaBoolOutOfMemoryReportsOnceAndKeepsTheSlots)
     EXPECT_TRUE(MessageTexts().isEmpty());
     EXPECT_EQ(host().UndoDepth(), 1);
     EXPECT_EQ(Child<QLabel>(window, "lbl_obj_A_name")->text(), "Add an object");
+}
+
+TEST_F(DynaToolsFailures, SourcesAtPositionsThatAreNotNumbersAreRefused)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::function<void(mudbox::Geometry*)> spoil;
+    } spoils[] = {
+        {"a corner at NaN", [](mudbox::Geometry* g) { g->CurrentLevel()->SetVertexPosition(0, {nan, 0, 0}); }},
+        {"a corner at infinity", [](mudbox::Geometry* g) { g->CurrentLevel()->SetVertexPosition(5, {0, 0, -inf}); }},
+        {"a position of NaN", [](mudbox::Geometry* g) { g->Transform()->SetPosition({0, nan, 0}); }},
+        {"an infinite scale", [](mudbox::Geometry* g) { g->Transform()->SetScale({inf, 1, 1}); }},
+    };
+    // Object B is the spoilt one for DynaBool, so that a check of Object A alone would pass it.
+    const struct {
+        const char* name;
+        std::function<mudbox::Geometry*()> run;
+    } actions[] = {
+        {"DynaSkin",
+         [&] {
+             scene()->SetActiveGeometry(a);
+             Click(window, "btn_dynaskin");
+             return a;
+         }},
+        {"DynaBool",
+         [&] {
+             Select({a});
+             Click(window, "btn_add_obj_A");
+             Select({b});
+             Click(window, "btn_add_obj_B");
+             Click(window, "btn_bool_union");
+             return b;
+         }},
+        {"DynaCut",
+         [&] {
+             scene()->SetActiveGeometry(a);
+             mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnView, true);
+             for (const auto& p : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+                 curve->AddPoint({p.first, p.second, 0.0f});
+             auto* mirror = Child<QComboBox>(window, "cbo_dynacut_mirror");
+             mirror->setCurrentIndex(mirror->findText("XY"));
+             Click(window, "btn_dynacut");
+             return a;
+         }},
+    };
+    SetDensity(1);
+    for (const auto& action : actions)
+        for (const auto& spoil : spoils) {
+            SCOPED_TRACE(std::string(action.name) + ", " + spoil.name);
+            host().Reset();
+            a = Add("A", minihost::MakeBox({40, 40, 40}, true));
+            b = Add("B", minihost::MakeBox({40, 40, 40}, false));
+            spoil.spoil(std::string(action.name) == "DynaBool" ? b : a);
+            action.run();
+            EXPECT_EQ(MessageTexts(), QStringList{"Geometry has invalid vertex positions (not finite numbers)."});
+            EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{a, b}));
+            EXPECT_TRUE(a->Shown());
+            EXPECT_TRUE(b->Shown());
+            EXPECT_EQ(host().UndoDepth(), 0);
+        }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// A real failure inside OpenVDB: the host program runs DynaSkin at the finest density on a large
-// mesh with its address space limited, so the library's allocations fail for real. The user must
-// get one error box and an unchanged scene and undo history.
+// The host program run with its address space limited, so that memory really runs out. A real
+// failure inside OpenVDB (DynaSkin at the finest density on a large mesh), and small input that
+// would ask the library for unbounded memory or time (far-flung or huge coordinates): the user
+// must get one error box and an unchanged scene and undo history, never a crash or a hang.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -14,8 +15,9 @@
 
 namespace {
 
+// Small enough to pass the up-front estimate of what the action needs, too large for the limit.
 const char* const kScenario = R"({
-  "objects": [{"name": "Big", "shape": "sphere", "radius": 40, "segments": 60}],
+  "objects": [{"name": "Big", "shape": "sphere", "radius": 26, "segments": 60}],
   "active": "Big",
   "steps": [
     {"snapshot": "before"},
@@ -26,21 +28,35 @@ const char* const kScenario = R"({
   ]
 })";
 
-} // namespace
+// Meshes that the scenario format cannot describe, as OBJ files beside it.
+const char* const kTetrahedronWithHugeVertex = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 3e38\n"
+                                               "f 1 3 2\nf 1 2 4\nf 2 3 4\nf 3 1 4\n";
+const char* const kCubeWithOneFarCorner = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                                          "v 0 0 1\nv 1 0 1\nv 1 1 %1\nv 0 1 1\n"
+                                          "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
 
-TEST(LibraryFailure, OutOfMemoryInsideOpenVdbChangesNothing)
+struct Snapshots {
+    QJsonObject before;
+    QJsonObject after;
+};
+
+/// Runs the scenario (with files beside it) in the host program under an address-space limit
+/// of limitBytes; fails the test if the program does not end by itself, cleanly, in time.
+Snapshots RunLimited(const QString& scenarioText, const QList<QPair<QString, QByteArray>>& files,
+                     qint64 limitBytes, int timeoutMs)
 {
-#ifdef TARVEX_SANITIZE
-    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
-#endif
+    Snapshots result;
     const QString prlimit = QStandardPaths::findExecutable("prlimit");
-    if (prlimit.isEmpty()) GTEST_SKIP() << "prlimit (util-linux) is not installed";
-
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    EXPECT_TRUE(dir.isValid());
+    for (const auto& file : files) {
+        QFile out(dir.filePath(file.first));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.second);
+    }
     QFile scenario(dir.filePath("failure.json"));
-    ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
-    scenario.write(kScenario);
+    EXPECT_TRUE(scenario.open(QIODevice::WriteOnly));
+    scenario.write(scenarioText.toUtf8());
     scenario.close();
 
     QProcess program;
@@ -48,30 +64,132 @@ TEST(LibraryFailure, OutOfMemoryInsideOpenVdbChangesNothing)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("MALLOC_ARENA_MAX", "2"); // keeps glibc's per-thread arenas from using up the limit
     program.setProcessEnvironment(env);
-    program.start(prlimit, {"--as=629145600", MINIHOST_PROGRAM, "--scenario", scenario.fileName(), "--out",
-                            dir.filePath("out")});
-    ASSERT_TRUE(program.waitForFinished(120000));
-    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
-    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    program.start(prlimit, {QStringLiteral("--as=%1").arg(limitBytes), MINIHOST_PROGRAM, "--scenario",
+                            scenario.fileName(), "--out", dir.filePath("out")});
+    if (!program.waitForFinished(timeoutMs)) {
+        program.kill();
+        program.waitForFinished();
+        ADD_FAILURE() << "still running after " << timeoutMs / 1000 << " s";
+        return result;
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
     QFile report(dir.filePath("out/report.json"));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    if (!report.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no report";
+        return result;
+    }
     const QJsonArray snapshots = QJsonDocument::fromJson(report.readAll()).object()["snapshots"].toArray();
-    ASSERT_GE(snapshots.size(), 2);
-    const QJsonObject before = snapshots[0].toObject();
-    const QJsonObject after = snapshots[1].toObject();
+    EXPECT_GE(snapshots.size(), 2);
+    result.before = snapshots[0].toObject();
+    result.after = snapshots[1].toObject();
+    return result;
+}
 
-    const QJsonArray messages = after["messages"].toArray();
+/// The objects in the scene as the snapshot shows them, selection aside (picking objects for
+/// DynaBool selects them).
+QJsonArray InScene(const QJsonObject& snapshot)
+{
+    QJsonArray objects;
+    for (const QJsonValue& o : snapshot["objects"].toArray()) {
+        QJsonObject object = o.toObject();
+        object.remove("selected");
+        if (object["inScene"].toBool())
+            objects.append(object);
+    }
+    return objects;
+}
+
+QStringList MessageTexts(const QJsonObject& snapshot)
+{
+    QStringList texts;
+    for (const QJsonValue& m : snapshot["messages"].toArray())
+        texts << m.toObject()["text"].toString();
+    return texts;
+}
+
+bool CanLimit()
+{
+#ifdef TARVEX_SANITIZE
+    return false; // the sanitizers reserve more address space than the limits allow
+#else
+    return !QStandardPaths::findExecutable("prlimit").isEmpty();
+#endif
+}
+
+} // namespace
+
+TEST(LibraryFailure, OutOfMemoryInsideOpenVdbChangesNothing)
+{
+    if (!CanLimit()) GTEST_SKIP() << "needs prlimit (util-linux) and a build without sanitizers";
+    const Snapshots run = RunLimited(kScenario, {}, 629145600, 120000);
+
+    const QJsonArray messages = run.after["messages"].toArray();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].toObject()["title"].toString(), "Tarvex Error");
     EXPECT_TRUE(messages[0].toObject()["text"].toString().contains("memory")) << messages[0].toObject()["text"].toString().toStdString();
-    EXPECT_EQ(after["undoDepth"].toInt(), 0);
+    EXPECT_EQ(run.after["undoDepth"].toInt(), 0);
+    EXPECT_EQ(InScene(run.after), InScene(run.before)) << "the source is untouched and nothing was left in the scene";
+}
 
-    auto inScene = [](const QJsonObject& snapshot) {
-        QJsonArray objects;
-        for (const QJsonValue& o : snapshot["objects"].toArray())
-            if (o.toObject()["inScene"].toBool()) objects.append(o);
-        return objects;
+// Each of these once spun for many minutes, grew until the system killed the program, or came
+// back as a sliver; each must now be refused before the library is asked for anything.
+TEST(LibraryFailure, InputBeyondTheVoxelCoordinatesOrMemoryIsRefusedUpFront)
+{
+    if (!CanLimit()) GTEST_SKIP() << "needs prlimit (util-linux) and a build without sanitizers";
+    const QString dynaSkin = R"({"menu": "DynaTools"}, {"set": "spin_density", "value": %1, "window": "DynaTools"},
+                                {"click": "btn_dynaskin", "window": "DynaTools"})";
+    const QString dynaBool =
+        R"({"menu": "DynaTools"}, {"set": "spin_density", "value": %1, "window": "DynaTools"},
+           {"select": ["Big"]}, {"click": "btn_add_obj_A", "window": "DynaTools"},
+           {"select": ["Other"]}, {"click": "btn_add_obj_B", "window": "DynaTools"},
+           {"click": "btn_bool_union", "window": "DynaTools"})";
+    const QString dynaCut =
+        R"({"menu": "DynaTools"}, {"set": "spin_density", "value": %1, "window": "DynaTools"},
+           {"addCurve": {"kind": "view", "closed": true,
+                         "points": [[-0.5, -0.5, 0], [0.5, -0.5, 0], [0.5, 0.5, 0], [-0.5, 0.5, 0]]}},
+           {"click": "btn_dynacut", "window": "DynaTools"})";
+    const QString other = R"({"name": "Other", "shape": "box", "size": [1, 1, 1]})";
+    const struct {
+        const char* name;
+        QString object;
+        QString extraObject;
+        QString obj; // the OBJ file's text, for an object read from "shape.obj"
+        QString steps;
+        int density;
+        QString action;
+    } cases[] = {
+        {"box 2e8 units out", R"({"name": "Big", "shape": "box", "size": [10, 10, 10], "position": [2e8, 0, 0]})",
+         "", "", dynaSkin, 10, "DynaSkin"},
+        {"tetrahedron with a vertex at 3e38", R"({"name": "Big", "obj": "shape.obj", "faces": "triangles"})", "",
+         kTetrahedronWithHugeVertex, dynaSkin, 1, "DynaSkin"},
+        {"cube with a corner at z = 1e10", R"({"name": "Big", "obj": "shape.obj"})", "",
+         QString(kCubeWithOneFarCorner).arg("1e10"), dynaSkin, 1, "DynaSkin"},
+        {"cube with a corner at z = 1e9 (a long thin band)", R"({"name": "Big", "obj": "shape.obj"})", "",
+         QString(kCubeWithOneFarCorner).arg("1e9"), dynaSkin, 1, "DynaSkin"},
+        {"unit box scaled by 1e6", R"({"name": "Big", "shape": "box", "size": [1, 1, 1], "scale": 1e6})", "", "",
+         dynaSkin, 1, "DynaSkin"},
+        {"DynaBool with a box scaled by 1e6",
+         R"({"name": "Big", "shape": "box", "size": [1, 1, 1], "scale": 1e6})", other, "", dynaBool, 1,
+         "DynaBool"},
+        {"DynaCut of a box scaled by 1e6",
+         R"({"name": "Big", "shape": "box", "size": [1, 1, 1], "scale": 1e6})", "", "", dynaCut, 1, "DynaCut"},
     };
-    EXPECT_EQ(inScene(after), inScene(before)) << "the source is untouched and nothing was left in the scene";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString objects = c.extraObject.isEmpty() ? c.object : c.object + ", " + c.extraObject;
+        const QString scenario = QStringLiteral(R"({"objects": [%1], "active": "Big", "steps": [
+            {"snapshot": "before"}, %2, {"snapshot": "after"}]})")
+                                     .arg(objects, c.steps.arg(c.density));
+        QList<QPair<QString, QByteArray>> files;
+        if (!c.obj.isEmpty())
+            files.append({"shape.obj", c.obj.toUtf8()});
+        const Snapshots run = RunLimited(scenario, files, qint64(4) << 30, 60000);
+        EXPECT_EQ(MessageTexts(run.after),
+                  QStringList{QStringLiteral("Not enough memory to %1 at this density level; try a lower density level.")
+                                  .arg(c.action)});
+        EXPECT_EQ(run.after["undoDepth"].toInt(), 0);
+        EXPECT_EQ(InScene(run.after), InScene(run.before));
+    }
 }
