@@ -146,16 +146,27 @@ Box UsedBox(const mudbox::Mesh* mesh, const std::vector<mudbox::Vector>& world)
     return box;
 }
 
+/// The world positions as the conversion computes them (in float).
+std::vector<mudbox::Vector> WorldPositions(const mudbox::Mesh* mesh, const mudbox::Matrix& toWorld)
+{
+    const std::uint32_t vertexTotal = VertexTotal(mesh);
+    std::vector<mudbox::Vector> world;
+    world.reserve(vertexTotal);
+    for (std::uint32_t i = 0; i < vertexTotal; ++i)
+        world.push_back(toWorld.Transform(mesh->VertexData(i).position, 1.0f));
+    return world;
+}
+
 /// The world positions as the conversion computes them (in float), checked and surveyed in
-/// double so that far or huge coordinates cannot overflow the survey itself.
-SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize)
+/// double so that far or huge coordinates cannot overflow the survey itself. A source whose
+/// whole grown box holds no more than plainlyFits voxels is taken at that bound: no level set
+/// inside it can have more, and the faces need not be walked.
+SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize, double plainlyFits)
 {
     SourceSurvey survey;
     const mudbox::Mesh* const mesh = GeometryCurrentLevel(geometry);
     const std::uint32_t vertexTotal = VertexTotal(mesh);
     const mudbox::Matrix toWorld = TransformMatrix(TransformOfGeometry(geometry));
-    std::vector<mudbox::Vector> world;
-    world.reserve(vertexTotal);
     Box allBox;
     for (std::uint32_t i = 0; i < vertexTotal; ++i) {
         const mudbox::Vector p = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
@@ -163,19 +174,25 @@ SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize)
             survey.finite = false;
             return survey;
         }
-        world.push_back(p);
         const double d[3] = {p.x, p.y, p.z};
         allBox.Add(d);
     }
     if (FaceTotal(mesh) == 0)
         return survey;
 
-    const bool triangles = FaceKind(mesh) == 0;
     // The box of every vertex stands for the box of the used ones unless it reaches beyond the
     // voxel coordinates: only then can an unused far vertex decide, and the faces are walked
     // once more.
     survey.usedBox = allBox;
-    if (allBox.ReachInVoxels(voxelSize) > LargestVoxelCoordinate)
+    const bool inRange = allBox.ReachInVoxels(voxelSize) <= LargestVoxelCoordinate;
+    if (inRange && allBox.GrownVoxels(voxelSize) <= plainlyFits) {
+        survey.bandVoxels = SmallestBandVoxels + allBox.GrownVoxels(voxelSize);
+        return survey;
+    }
+
+    const bool triangles = FaceKind(mesh) == 0;
+    const std::vector<mudbox::Vector> world = WorldPositions(mesh, toWorld);
+    if (!inRange)
         survey.usedBox = triangles ? UsedBox<3>(mesh, world) : UsedBox<4>(mesh, world);
     const double band = HalfWidth * voxelSize;
     const double bandVolume = triangles ? BandVolume<3>(mesh, world, band) : BandVolume<4>(mesh, world, band);
@@ -186,14 +203,19 @@ SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize)
     return survey;
 }
 
+/// Band voxels that plainly fit the memory within reach: a sixteenth of it, so that taking a
+/// source's whole box for its band, where that is this small, cannot turn an action that fits
+/// into one that is refused.
+double PlainlyFittingVoxels(std::uint64_t withinReach) { return double(withinReach) / BytesPerBandVoxel / 16.0; }
+
 void ReportNotFinite() { ReportError(QStringLiteral("Geometry has invalid vertex positions (not finite numbers).")); }
 
 /// Refuses, with the memory message, voxels beyond the library's coordinates or more band
 /// voxels than the memory within reach holds.
-bool FitsInMemory(const QString& actionName, double reachInVoxels, double bandVoxels)
+bool FitsInMemory(const QString& actionName, double reachInVoxels, double bandVoxels,
+                  std::uint64_t withinReach)
 {
-    if (reachInVoxels > LargestVoxelCoordinate ||
-        bandVoxels * BytesPerBandVoxel > double(MemoryWithinReach())) {
+    if (reachInVoxels > LargestVoxelCoordinate || bandVoxels * BytesPerBandVoxel > double(withinReach)) {
         ReportOutOfMemory(actionName);
         return false;
     }
@@ -205,10 +227,11 @@ bool FitsInMemory(const QString& actionName, double reachInVoxels, double bandVo
 bool AcceptLevelSetSources(const QString& actionName, double voxelSize,
                            std::initializer_list<const mudbox::Geometry*> sources)
 {
+    const std::uint64_t withinReach = MemoryWithinReach();
     std::vector<SourceSurvey> surveys;
     try {
         for (const mudbox::Geometry* source : sources) {
-            surveys.push_back(Survey(source, voxelSize));
+            surveys.push_back(Survey(source, voxelSize, PlainlyFittingVoxels(withinReach)));
             if (!surveys.back().finite) {
                 ReportNotFinite();
                 return false;
@@ -224,14 +247,15 @@ bool AcceptLevelSetSources(const QString& actionName, double voxelSize,
             reach = std::max(reach, survey.usedBox.ReachInVoxels(voxelSize));
         bandVoxels += survey.bandVoxels;
     }
-    return FitsInMemory(actionName, reach, bandVoxels);
+    return FitsInMemory(actionName, reach, bandVoxels, withinReach);
 }
 
 bool AcceptCutSource(const mudbox::Geometry* object, double voxelSize, std::size_t mirrorImages, bool splitOnly)
 {
+    const std::uint64_t withinReach = MemoryWithinReach();
     SourceSurvey survey;
     try {
-        survey = Survey(object, voxelSize);
+        survey = Survey(object, voxelSize, PlainlyFittingVoxels(withinReach));
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory(QStringLiteral("DynaCut"));
         return false;
@@ -263,5 +287,5 @@ bool AcceptCutSource(const mudbox::Geometry* object, double voxelSize, std::size
     }
     if (splitOnly)
         bandVoxels *= 2.0;
-    return FitsInMemory(QStringLiteral("DynaCut"), reach, bandVoxels);
+    return FitsInMemory(QStringLiteral("DynaCut"), reach, bandVoxels, withinReach);
 }
