@@ -1,6 +1,7 @@
 #include "dynatools/LevelSetBudget.h"
 
 #include "dynatools/CurveCutter.h"
+#include "dynatools/CutterClipping.h"
 #include "dynatools/LevelSetAction.h"
 #include "dynatools/ProcessMemory.h"
 
@@ -27,9 +28,6 @@ constexpr double LargestVoxelCoordinate = double(std::int64_t(1) << 30) - 4096.0
 // thin parts and folds, where the estimate runs high.
 constexpr double BytesPerBandVoxel = 64.0;
 constexpr double Pi = 3.14159265358979323846;
-// How far beyond the object's world box the cutter prisms reach: the band on both sides of the
-// box's surface and two voxels more.
-constexpr double CutterMarginVoxels = 2.0 * HalfWidth + 2.0;
 // A source too small for its area to count still takes a few of the library's 8^3 leaves.
 constexpr double SmallestBandVoxels = 8.0 * 512.0;
 
@@ -272,7 +270,7 @@ bool AcceptCutSource(const mudbox::Geometry* object, double voxelSize, std::size
     const mudbox::AxisAlignedBoundingBox world = ObjectWorldBox(object);
     if (!world.IsEmpty()) {
         Box grown;
-        const double margin = CutterMarginVoxels * voxelSize;
+        const double margin = CutterClipMargin(voxelSize);
         const double lo[3] = {world.min.x - margin, world.min.y - margin, world.min.z - margin};
         const double hi[3] = {world.max.x + margin, world.max.y + margin, world.max.z + margin};
         grown.Add(lo);

@@ -43,14 +43,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return WriteTestFile(dir.path(), name, bytes); }
 
     /// ReadObj's message for the file, or "" when it reads.
     static std::string Refusal(const QString& file, bool quads)

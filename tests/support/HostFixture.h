@@ -21,6 +21,9 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 /// Starts the offscreen QApplication, initializes the plug-ins linked into the program.
 std::unique_ptr<QApplication> StartHeadlessApplication(int& argc, char** argv);
 
+/// Writes bytes to the file name in folder dir and returns its path; a failed open fails the test.
+QString WriteTestFile(const QString& dir, const QString& name, const QByteArray& bytes);
+
 /// The visible top-level window with that title, or null.
 QWidget* VisibleWindow(const QString& title);
 /// Picks the "Tarvex" menu item with that label and returns the window titled title, or null.
