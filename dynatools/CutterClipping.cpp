@@ -95,11 +95,19 @@ int WindingNumber(const std::vector<ScreenPoint>& ring, const ScreenPoint& p)
     return winding;
 }
 
-/// One step of Sutherland-Hodgman: the ring cut by the half-plane where inside(p) holds, edges
-/// leaving it replaced by runs along its line. cross(a, b) is where edge a-b meets the line.
-template <typename Inside, typename Cross>
-std::vector<ScreenPoint> ClipToHalfPlane(const std::vector<ScreenPoint>& ring, Inside inside, Cross cross)
+/// One step of Sutherland-Hodgman: the ring cut by one side of the rectangle, keeping the points
+/// whose x (axis 0) or y (axis 1) is at least bound (keepAbove) or at most bound; edges leaving
+/// that half-plane are replaced by runs along the side.
+std::vector<ScreenPoint> ClipToSide(const std::vector<ScreenPoint>& ring, int axis, double bound, bool keepAbove)
 {
+    const auto along = [axis](const ScreenPoint& p) { return axis == 0 ? p.x : p.y; };
+    const auto across = [axis](const ScreenPoint& p) { return axis == 0 ? p.y : p.x; };
+    const auto inside = [&](const ScreenPoint& p) { return keepAbove ? along(p) >= bound : along(p) <= bound; };
+    // Where the edge from a to b meets the side.
+    const auto cross = [&](const ScreenPoint& a, const ScreenPoint& b) {
+        const double other = across(a) + (bound - along(a)) / (along(b) - along(a)) * (across(b) - across(a));
+        return axis == 0 ? ScreenPoint{bound, other} : ScreenPoint{other, bound};
+    };
     std::vector<ScreenPoint> out;
     out.reserve(ring.size() + ring.size() / 2 + 4);
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -112,16 +120,6 @@ std::vector<ScreenPoint> ClipToHalfPlane(const std::vector<ScreenPoint>& ring, I
             out.push_back(current);
     }
     return out;
-}
-
-ScreenPoint AtX(const ScreenPoint& a, const ScreenPoint& b, double x)
-{
-    return {x, a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y)};
-}
-
-ScreenPoint AtY(const ScreenPoint& a, const ScreenPoint& b, double y)
-{
-    return {a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x), y};
 }
 
 } // namespace
@@ -225,18 +223,10 @@ QList<mudbox::Vector> ClipCurveToReach(QList<mudbox::Vector> points, const Cutte
         if (winding < 0)
             std::reverse(ring.begin(), ring.end());
     } else {
-        ring = ClipToHalfPlane(
-            ring, [&](const ScreenPoint& p) { return p.x >= rect.left; },
-            [&](const ScreenPoint& a, const ScreenPoint& b) { return AtX(a, b, rect.left); });
-        ring = ClipToHalfPlane(
-            ring, [&](const ScreenPoint& p) { return p.x <= rect.right; },
-            [&](const ScreenPoint& a, const ScreenPoint& b) { return AtX(a, b, rect.right); });
-        ring = ClipToHalfPlane(
-            ring, [&](const ScreenPoint& p) { return p.y >= rect.bottom; },
-            [&](const ScreenPoint& a, const ScreenPoint& b) { return AtY(a, b, rect.bottom); });
-        ring = ClipToHalfPlane(
-            ring, [&](const ScreenPoint& p) { return p.y <= rect.top; },
-            [&](const ScreenPoint& a, const ScreenPoint& b) { return AtY(a, b, rect.top); });
+        ring = ClipToSide(ring, 0, rect.left, true);
+        ring = ClipToSide(ring, 0, rect.right, false);
+        ring = ClipToSide(ring, 1, rect.bottom, true);
+        ring = ClipToSide(ring, 1, rect.top, false);
     }
 
     QList<mudbox::Vector> clipped;

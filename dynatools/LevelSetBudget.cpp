@@ -220,50 +220,56 @@ bool FitsInMemory(const QString& actionName, double reachInVoxels, double bandVo
     return true;
 }
 
+/// What the sources' own level sets ask for together: the largest voxel coordinate they reach
+/// and their band voxels.
+struct SourcesNeed {
+    double reachInVoxels = 0.0;
+    double bandVoxels = 0.0;
+};
+
+/// Surveys every source in order. Returns false after showing one error box: the invalid-position
+/// one for the first source that is not finite, the memory one (naming actionName) when memory
+/// runs out for the survey itself.
+bool SurveySources(const QString& actionName, double voxelSize,
+                   std::initializer_list<const mudbox::Geometry*> sources, std::uint64_t withinReach,
+                   SourcesNeed& need)
+{
+    try {
+        for (const mudbox::Geometry* source : sources) {
+            const SourceSurvey survey = Survey(source, voxelSize, PlainlyFittingVoxels(withinReach));
+            if (!survey.finite) {
+                ReportNotFinite();
+                return false;
+            }
+            if (!survey.usedBox.IsEmpty())
+                need.reachInVoxels = std::max(need.reachInVoxels, survey.usedBox.ReachInVoxels(voxelSize));
+            need.bandVoxels += survey.bandVoxels;
+        }
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(actionName);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool AcceptLevelSetSources(const QString& actionName, double voxelSize,
                            std::initializer_list<const mudbox::Geometry*> sources)
 {
     const std::uint64_t withinReach = MemoryWithinReach();
-    std::vector<SourceSurvey> surveys;
-    try {
-        for (const mudbox::Geometry* source : sources) {
-            surveys.push_back(Survey(source, voxelSize, PlainlyFittingVoxels(withinReach)));
-            if (!surveys.back().finite) {
-                ReportNotFinite();
-                return false;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory(actionName);
-        return false;
-    }
-    double reach = 0.0, bandVoxels = 0.0;
-    for (const SourceSurvey& survey : surveys) {
-        if (!survey.usedBox.IsEmpty())
-            reach = std::max(reach, survey.usedBox.ReachInVoxels(voxelSize));
-        bandVoxels += survey.bandVoxels;
-    }
-    return FitsInMemory(actionName, reach, bandVoxels, withinReach);
+    SourcesNeed need;
+    return SurveySources(actionName, voxelSize, sources, withinReach, need) &&
+           FitsInMemory(actionName, need.reachInVoxels, need.bandVoxels, withinReach);
 }
 
 bool AcceptCutSource(const mudbox::Geometry* object, double voxelSize, std::size_t mirrorImages, bool splitOnly)
 {
+    const QString actionName = QStringLiteral("DynaCut");
     const std::uint64_t withinReach = MemoryWithinReach();
-    SourceSurvey survey;
-    try {
-        survey = Survey(object, voxelSize, PlainlyFittingVoxels(withinReach));
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory(QStringLiteral("DynaCut"));
+    SourcesNeed need;
+    if (!SurveySources(actionName, voxelSize, {object}, withinReach, need))
         return false;
-    }
-    if (!survey.finite) {
-        ReportNotFinite();
-        return false;
-    }
-    double reach = survey.usedBox.IsEmpty() ? 0.0 : survey.usedBox.ReachInVoxels(voxelSize);
-    double bandVoxels = survey.bandVoxels;
 
     // Each prism is cut down to the object's world box grown by a margin; its band is at most
     // the slab of that box's surface, and never more voxels than the box grown once more holds.
@@ -280,10 +286,10 @@ bool AcceptCutSource(const mudbox::Geometry* object, double voxelSize, std::size
         const double prismVoxels =
             std::min(2.0 * HalfWidth * surface / (voxelSize * voxelSize), grown.GrownVoxels(voxelSize)) +
             SmallestBandVoxels;
-        bandVoxels += double(1 + mirrorImages) * prismVoxels;
-        reach = std::max(reach, grown.ReachInVoxels(voxelSize));
+        need.bandVoxels += double(1 + mirrorImages) * prismVoxels;
+        need.reachInVoxels = std::max(need.reachInVoxels, grown.ReachInVoxels(voxelSize));
     }
     if (splitOnly)
-        bandVoxels *= 2.0;
-    return FitsInMemory(QStringLiteral("DynaCut"), reach, bandVoxels, withinReach);
+        need.bandVoxels *= 2.0;
+    return FitsInMemory(actionName, need.reachInVoxels, need.bandVoxels, withinReach);
 }
