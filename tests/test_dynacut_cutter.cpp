@@ -53,6 +53,29 @@ class CurveCutter : public HostTest {
         return v;
     }
 
+    /// The corners a cutter built on polygon must have: the far cap as triangulated, the near cap
+    /// (offset by all m points) reversed, then the walls along the curve's own n points, the last
+    /// closing the ring.
+    static std::vector<std::uint32_t> PrismCorners(const CurveTriangulation& polygon)
+    {
+        const std::uint32_t m = polygon.points.Count();
+        const std::uint32_t n = polygon.curvePoints;
+        std::vector<std::uint32_t> corners;
+        for (std::uint32_t k = 0; k < polygon.triangles.Count(); ++k) {
+            const std::uint32_t* v = polygon.triangles[k].v;
+            corners.insert(corners.end(), {v[0], v[1], v[2]});
+        }
+        for (std::uint32_t k = 0; k < polygon.triangles.Count(); ++k) {
+            const std::uint32_t* v = polygon.triangles[k].v;
+            corners.insert(corners.end(), {v[0] + m, v[2] + m, v[1] + m});
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t j = (i + 1) % n;
+            corners.insert(corners.end(), {i, j, m + i, j, m + j, m + i});
+        }
+        return corners;
+    }
+
     static std::vector<std::uint32_t> Corners(const mudbox::Mesh* mesh)
     {
         std::vector<std::uint32_t> c;
@@ -138,20 +161,7 @@ TEST_F(CurveCutter, PrismLaysOutCapsThenWallsOnTheCurveAtTheTwoCapDepths)
                        1e-4f);
         }
 
-        std::vector<std::uint32_t> expected;
-        for (std::uint32_t t = 0; t < c.triangles; ++t) {
-            const std::uint32_t* v = polygon.triangles[t].v;
-            expected.insert(expected.end(), {v[0], v[1], v[2]});
-        }
-        for (std::uint32_t t = 0; t < c.triangles; ++t) {
-            const std::uint32_t* v = polygon.triangles[t].v;
-            expected.insert(expected.end(), {v[0] + n, v[2] + n, v[1] + n});
-        }
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint32_t j = (i + 1) % n;
-            expected.insert(expected.end(), {i, j, n + i, j, n + j, n + i});
-        }
-        EXPECT_EQ(Corners(cutter), expected);
+        EXPECT_EQ(Corners(cutter), PrismCorners(polygon));
     }
 }
 
@@ -209,21 +219,7 @@ TEST_F(CurveCutter, ACrossingCurvesCapsTakeItsCrossingPointsAfterItsOwn)
         ExpectNear(camera()->ProjectToView(cutter->VertexPosition(i)), {screen.x, screen.y, ahead}, 1e-4f);
         ExpectNear(camera()->ProjectToView(cutter->VertexPosition(m + i)), {screen.x, screen.y, behind}, 1e-4f);
     }
-    // Caps on all m points; walls along the curve's own edges only, the last closing the ring.
-    std::vector<std::uint32_t> expected;
-    for (std::uint32_t k = 0; k < t; ++k) {
-        const std::uint32_t* v = polygon.triangles[k].v;
-        expected.insert(expected.end(), {v[0], v[1], v[2]});
-    }
-    for (std::uint32_t k = 0; k < t; ++k) {
-        const std::uint32_t* v = polygon.triangles[k].v;
-        expected.insert(expected.end(), {v[0] + m, v[2] + m, v[1] + m});
-    }
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint32_t j = (i + 1) % n;
-        expected.insert(expected.end(), {i, j, m + i, j, m + j, m + i});
-    }
-    EXPECT_EQ(Corners(cutter), expected);
+    EXPECT_EQ(Corners(cutter), PrismCorners(polygon));
 }
 
 TEST_F(CurveCutter, MirrorReflectsThroughTheCentreAcrossTheViewsAxesAndKeepsTheFaces)
