@@ -11,11 +11,6 @@
 #include <limits>
 #include <new>
 
-bool IsFinite(const mudbox::Vector& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 void AppendControlSample(BlockArray<CurveSample>& control, const mudbox::Vector& position,
                          const mudbox::Vector& normal)
 {
@@ -194,8 +189,7 @@ void CheckSweepable(const BlockArray<CurveSample>& samples, bool closed)
             found[distinct] = p;
         ++distinct;
     }
-    const float length = samples.IsEmpty() ? 0.0f : samples[samples.Count() - 1].arcLength;
-    if (distinct < needed || !(length > 0.0f) || !std::isfinite(length))
+    if (distinct < needed || !CanWalk(samples))
         throw SweepRefused(SweepFault::TooShort);
 }
 

@@ -14,9 +14,6 @@ struct CurveSample {
     float arcLength;         ///< distance from the first sample along the curve; never decreasing
 };
 
-/// Whether every coordinate of v is a finite number.
-bool IsFinite(const mudbox::Vector& v);
-
 /// Appends a control sample at position with normal: radius 0, and an arc length that adds the
 /// distance from the previous control sample (0 for the first). Changes only control.
 void AppendControlSample(BlockArray<CurveSample>& control, const mudbox::Vector& position,

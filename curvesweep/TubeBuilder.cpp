@@ -1,5 +1,7 @@
 #include "curvesweep/TubeBuilder.h"
 
+#include "plugin/GeometryHelpers.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -5,6 +5,7 @@
 #include "dynatools/LevelSetAction.h"
 #include "dynatools/ProcessMemory.h"
 
+#include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ SourceSurvey Survey(const mudbox::Geometry* geometry, double voxelSize, double p
     Box allBox;
     for (std::uint32_t i = 0; i < vertexTotal; ++i) {
         const mudbox::Vector p = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        if (!IsFinite(p)) {
             survey.finite = false;
             return survey;
         }

@@ -17,7 +17,6 @@ mudbox::Vector WorldPosition(mudbox::Geometry* geometry, const mudbox::Mesh* mes
     return TransformPointToWorld(TransformOfGeometry(geometry), mesh->VertexPosition(vertex), 1.0f);
 }
 
-bool IsFinite(const mudbox::Vector& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 /// Whether the geometry's transformation turns it inside out (a negative determinant, as from a
 /// scale of -1 on one axis): its faces then wind the other way in the world, and the host's
@@ -75,7 +74,6 @@ mudbox::Mesh* MeshExtract::CollectSelectedFaces()
     // vertex is not taken). Finding a corner this way gives the same index as searching the
     // vertex list for its record, in constant time.
     std::vector<std::vector<std::uint32_t>> newIndex(geometries.Count());
-    bool finite = true;
 
     for (std::uint32_t n = 0; n < geometries.Count(); ++n) {
         const std::uint32_t g = geometries[n];
@@ -87,9 +85,7 @@ mudbox::Mesh* MeshExtract::CollectSelectedFaces()
             if (!VertexSelectedFlag(mesh->VertexData(i))) continue;
             newIndex[n][i] = vertices.Count();
             vertices.Add({g, i});
-            const mudbox::Vector p = WorldPosition(geometry, mesh, i);
-            finite = finite && IsFinite(p);
-            positions.Add(p);
+            positions.Add(WorldPosition(geometry, mesh, i));
         }
     }
 
@@ -114,19 +110,18 @@ mudbox::Mesh* MeshExtract::CollectSelectedFaces()
                 if (k == NoIndex) {
                     k = vertices.Count();
                     vertices.Add({g, v});
-                    const mudbox::Vector p = WorldPosition(geometry, mesh, v);
-                    finite = finite && IsFinite(p);
-                    positions.Add(p);
+                    positions.Add(WorldPosition(geometry, mesh, v));
                 }
                 face.v[c] = k;
             }
             faces.Add(face);
         }
     }
-    if (!finite) {
-        ReportError(QStringLiteral("Geometry has invalid vertex positions (not finite numbers)."));
-        return nullptr;
-    }
+    for (std::uint32_t k = 0; k < positions.Count(); ++k)
+        if (!IsFinite(positions[k])) {
+            ReportError(QStringLiteral("Geometry has invalid vertex positions (not finite numbers)."));
+            return nullptr;
+        }
 
     mudbox::Mesh* collected = HostScene()->CreateMesh(quads ? 1 : 0);
     MeshSetVertexTotal(collected, vertices.Count());

@@ -26,7 +26,7 @@ bool AllFinite(const BlockArray<mudbox::Vector>& positions)
     float sx = 0.0f, sy = 0.0f, sz = 0.0f;
     for (std::uint32_t k = 0; k < positions.Count(); ++k) {
         const mudbox::Vector& p = positions[k];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        if (!IsFinite(p)) return false;
         sx += p.x;
         sy += p.y;
         sz += p.z;

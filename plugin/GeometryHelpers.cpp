@@ -17,6 +17,8 @@ mudbox::Vector CatmullRomPoint(const mudbox::Vector& P0, const mudbox::Vector& P
     return A * t * t * t + B * t * t + C * t + D;
 }
 
+bool IsFinite(const mudbox::Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 mudbox::Vector CrossProduct(const mudbox::Vector& a, const mudbox::Vector& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

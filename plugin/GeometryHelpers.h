@@ -24,6 +24,9 @@ struct FaceEdge {
 mudbox::Vector CatmullRomPoint(const mudbox::Vector& P0, const mudbox::Vector& P1, const mudbox::Vector& P2,
                                const mudbox::Vector& P3, float alpha, float t);
 
+/// Whether every coordinate of v is a finite number.
+bool IsFinite(const mudbox::Vector& v);
+
 /// a x b.
 mudbox::Vector CrossProduct(const mudbox::Vector& a, const mudbox::Vector& b);
 

@@ -52,13 +52,6 @@ SourceState StateOf(const mudbox::Geometry* g)
     return s;
 }
 
-std::vector<std::uint32_t> AllFaces(const mudbox::Geometry* g)
-{
-    std::vector<std::uint32_t> faces(g->CurrentLevel()->FaceCount());
-    for (std::uint32_t f = 0; f < faces.size(); ++f) faces[f] = f;
-    return faces;
-}
-
 mudbox::Vector World(const mudbox::Geometry* g, std::uint32_t vertex)
 {
     return g->Transform()->PointToWorld(g->CurrentLevel()->VertexPosition(vertex));

@@ -11,9 +11,7 @@ TEST_F(HostTest, MeshExtractOutOfMemoryReportsOnceAndChangesNothing)
     // Some 40 000 vertices: every per-vertex list of the collection and of the shell is far
     // larger than the limit.
     mudbox::Geometry* source = Add("sphere", minihost::MakeSphere(5, 200, true));
-    std::vector<std::uint32_t> faces(source->CurrentLevel()->FaceCount());
-    for (std::uint32_t f = 0; f < faces.size(); ++f) faces[f] = f;
-    host().SelectFaces(source, faces);
+    host().SelectFaces(source, AllFaces(source));
     PickMenu("Mesh Extract");
     QWidget* window = Window("Mesh Extract");
     ASSERT_NE(window, nullptr);

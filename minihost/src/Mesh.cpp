@@ -2,6 +2,7 @@
 #include "mudbox/Mesh.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace mudbox {
@@ -29,22 +30,23 @@ void Topology::RebuildAdjacency()
     const std::size_t sides = std::size_t(m_faceCount) * n;
     std::uint32_t vertices = 0;
     for (std::uint32_t v : m_indices) vertices = std::max(vertices, v + 1);
-    auto lower = [&](std::size_t side) {
+    // A side's lower and upper vertex.
+    auto ends = [&](std::size_t side) {
         const std::uint32_t f = std::uint32_t(side / n), s = std::uint32_t(side % n);
-        return std::min(Index(f, s), Index(f, (s + 1) % n));
-    };
-    auto upper = [&](std::size_t side) {
-        const std::uint32_t f = std::uint32_t(side / n), s = std::uint32_t(side % n);
-        return std::max(Index(f, s), Index(f, (s + 1) % n));
+        const std::uint32_t a = Index(f, s), b = Index(f, (s + 1) % n);
+        return std::pair<std::uint32_t, std::uint32_t>(std::min(a, b), std::max(a, b));
     };
     std::vector<std::uint32_t> start(std::size_t(vertices) + 1, 0);
-    for (std::size_t i = 0; i < sides; ++i) ++start[lower(i) + 1];
+    for (std::size_t i = 0; i < sides; ++i) ++start[ends(i).first + 1];
     for (std::size_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     std::vector<std::uint32_t> bucket(sides);
-    for (std::size_t i = 0; i < sides; ++i) bucket[fill[lower(i)]++] = upper(i);
     for (std::size_t i = 0; i < sides; ++i) {
-        const std::uint32_t a = lower(i), b = upper(i);
+        const auto [a, b] = ends(i);
+        bucket[fill[a]++] = b;
+    }
+    for (std::size_t i = 0; i < sides; ++i) {
+        const auto [a, b] = ends(i);
         int uses = 0;
         for (std::uint32_t k = start[a]; k < start[a + 1] && uses < 2; ++k) uses += bucket[k] == b;
         m_adjacent[i] = uses >= 2 ? 1 : 0;

@@ -7,6 +7,13 @@
 #include <QMainWindow>
 #include <QTest>
 
+std::vector<std::uint32_t> AllFaces(const mudbox::Geometry* g)
+{
+    std::vector<std::uint32_t> faces(g->CurrentLevel()->FaceCount());
+    for (std::uint32_t f = 0; f < faces.size(); ++f) faces[f] = f;
+    return faces;
+}
+
 QString WriteTestFile(const QString& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir(dir).filePath(name);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -20,6 +21,9 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.jo
 
 /// Starts the offscreen QApplication, initializes the plug-ins linked into the program.
 std::unique_ptr<QApplication> StartHeadlessApplication(int& argc, char** argv);
+
+/// The indices of every face of g's current level, in order.
+std::vector<std::uint32_t> AllFaces(const mudbox::Geometry* g);
 
 /// Writes bytes to the file name in folder dir and returns its path; a failed open fails the test.
 QString WriteTestFile(const QString& dir, const QString& name, const QByteArray& bytes);
