@@ -30,10 +30,7 @@ protected:
 
     void MakeFile(const QString& relative, const QByteArray& bytes = "old")
     {
-        QDir().mkpath(QFileInfo(Path(relative)).absolutePath());
-        QFile f(Path(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        WriteTestFile(dir.path(), relative, bytes);
     }
     void MakeLink(const QString& relative, const QString& target)
     {
@@ -64,12 +61,10 @@ protected:
     /// is kept in a folder of its own.
     int Run(const QByteArray& steps)
     {
-        const QString scenario = scenarioDir.filePath(QStringLiteral("scenario.json"));
-        QFile f(scenario);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"({"objects": [{"name": "Box", "shape": "box", "size": [1, 1, 1]}], "steps": [)" + steps +
-                "]}");
-        f.close();
+        const QString scenario =
+            WriteTestFile(scenarioDir.path(), QStringLiteral("scenario.json"),
+                          R"({"objects": [{"name": "Box", "shape": "box", "size": [1, 1, 1]}], "steps": [)" +
+                              steps + "]}");
         out.clear();
         err.clear();
         QTextStream o(&out), e(&err);

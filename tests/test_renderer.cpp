@@ -27,25 +27,28 @@ QImage Raster(const minihost::DepthRaster::Corner (&corners)[3])
     return raster.Image();
 }
 
+/// How many pixels of image meet test(x, y, colour).
+template <typename Test>
+int CountPixels(const QImage& image, Test test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(x, y, image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
 TEST(DepthRaster, TrianglesFarBeyondThePictureAreFilledToThePixel)
 {
     // Larger than any int on every side, so only bounds clipped before they become pixel
     // indices reach the picture.
     const QImage covering = Raster({{-1e12, -1e12, 0.0}, {4e12, -1e12, 0.0}, {-1e12, 4e12, 0.0}});
-    int filled = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            filled += covering.pixel(x, y) == Fill;
-    EXPECT_EQ(filled, 64 * 64);
+    EXPECT_EQ(CountPixels(covering, [](int, int, QRgb c) { return c == Fill; }), 64 * 64);
 
     // The diagonal side passes through the picture from corners a billion pixels away; in
     // single precision every pixel centre there rounds onto it.
     const QImage halved = Raster({{-1e9, -1e9, 0.0}, {1e9, 1e9, 0.0}, {1e9, -1e9, 0.0}});
-    int wrong = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            wrong += (halved.pixel(x, y) == Fill) != (y <= x);
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(CountPixels(halved, [](int x, int y, QRgb c) { return (c == Fill) != (y <= x); }), 0);
 }
 
 TEST(DepthRaster, TrianglesWithACornerNotFiniteAreSkipped)
@@ -88,11 +91,8 @@ TEST_F(RendererTest, AFaceFillingTheViewFromCloseByIsDrawn)
     for (const QImage& image : {orthographic, perspective}) {
         const QRgb face = image.pixel(30, 30);
         EXPECT_NE(face, empty.pixel(30, 30)) << "the face is drawn";
-        int other = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                other += image.pixel(x, y) != face;
-        EXPECT_EQ(other, 0) << "and covers the whole view";
+        EXPECT_EQ(CountPixels(image, [face](int, int, QRgb c) { return c != face; }), 0)
+            << "and covers the whole view";
     }
 }
 

@@ -136,10 +136,7 @@ protected:
     QString OutPath(const QString& name) const { return QDir(OutFolder()).filePath(name); }
     static void WriteFile(const QString& path, const QByteArray& bytes)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        WriteTestFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), bytes);
     }
 
     QJsonObject Snapshot(const QString& label) const

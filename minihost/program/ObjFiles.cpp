@@ -2,6 +2,7 @@
 
 #include "InputFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -96,12 +97,20 @@ private:
         m_polygons.positions.emplace_back(xyz[0], xyz[1], xyz[2]);
     }
 
+    /// The token without a leading plus sign, which from_chars does not take ("+-1" keeps it,
+    /// and is refused).
+    static std::string_view WithoutPlus(std::string_view token)
+    {
+        if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+')
+            token.remove_prefix(1);
+        return token;
+    }
+
     float Coordinate(std::string_view token) const
     {
-        const char* first = token.data();
-        const char* const last = first + token.size();
-        if (last - first > 1 && *first == '+' && first[1] != '-' && first[1] != '+')
-            ++first; // from_chars takes no plus sign
+        const std::string_view number = WithoutPlus(token);
+        const char* const first = number.data();
+        const char* const last = first + number.size();
         float f = 0.0f;
         const std::from_chars_result r = std::from_chars(first, last, f);
         if (r.ptr != last || r.ec == std::errc::invalid_argument)
@@ -140,9 +149,7 @@ private:
     /// ahead of the latest are checked once the file is read.
     std::uint32_t Corner(std::string_view token, std::size_t face)
     {
-        std::string_view vertex = token.substr(0, token.find('/'));
-        if (vertex.size() > 1 && vertex[0] == '+' && vertex[1] != '-' && vertex[1] != '+')
-            vertex.remove_prefix(1);
+        const std::string_view vertex = WithoutPlus(token.substr(0, token.find('/')));
         long long index = 0;
         const std::from_chars_result r = std::from_chars(vertex.data(), vertex.data() + vertex.size(), index);
         if (vertex.empty() || r.ptr != vertex.data() + vertex.size() ||
@@ -192,12 +199,12 @@ Polygons ReadPolygons(const QString& file)
     return polygons;
 }
 
-bool AllQuads(const Polygons& polygons)
+/// The index of the first face that is not a quad, or the face count when all are.
+std::size_t FirstNotQuad(const Polygons& polygons)
 {
-    for (const std::uint32_t n : polygons.corners)
-        if (n != 4)
-            return false;
-    return true;
+    return std::size_t(std::find_if(polygons.corners.begin(), polygons.corners.end(),
+                                    [](std::uint32_t n) { return n != 4; }) -
+                       polygons.corners.begin());
 }
 
 MeshData ToMesh(Polygons polygons, bool quads, const QString& file)
@@ -206,9 +213,9 @@ MeshData ToMesh(Polygons polygons, bool quads, const QString& file)
     data.quads = quads;
     data.positions = std::move(polygons.positions);
     if (quads) {
-        for (std::size_t f = 0; f < polygons.corners.size(); ++f)
-            if (polygons.corners[f] != 4)
-                throw std::runtime_error(file.toStdString() + ": line " + std::to_string(polygons.lines[f]) +
+        const std::size_t f = FirstNotQuad(polygons);
+        if (f < polygons.corners.size())
+            throw std::runtime_error(file.toStdString() + ": line " + std::to_string(polygons.lines[f]) +
                                          ": face " + std::to_string(f + 1) + " has " +
                                          std::to_string(polygons.corners[f]) +
                                          " corners; read it with \"faces\": \"triangles\"");
@@ -251,7 +258,7 @@ MeshData ReadObj(const QString& file, bool quads) { return ToMesh(ReadPolygons(f
 MeshData ReadObjAnyFaces(const QString& file)
 {
     Polygons polygons = ReadPolygons(file);
-    const bool quads = AllQuads(polygons);
+    const bool quads = FirstNotQuad(polygons) == polygons.corners.size();
     return ToMesh(std::move(polygons), quads, file);
 }
 

@@ -25,7 +25,8 @@ std::unique_ptr<QApplication> StartHeadlessApplication(int& argc, char** argv);
 /// The indices of every face of g's current level, in order.
 std::vector<std::uint32_t> AllFaces(const mudbox::Geometry* g);
 
-/// Writes bytes to the file name in folder dir and returns its path; a failed open fails the test.
+/// Writes bytes to the file name (a path relative to folder dir, whose missing folders are made)
+/// and returns its path; a failed open fails the test.
 QString WriteTestFile(const QString& dir, const QString& name, const QByteArray& bytes);
 
 /// The visible top-level window with that title, or null.
