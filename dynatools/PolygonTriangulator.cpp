@@ -528,10 +528,11 @@ void EarClipper::InsertCrossings(const std::vector<std::pair<std::uint32_t, std:
         const double t = fromA / (fromA - Orient(C, D, B));  // the edges cross: the signs differ
         // Kept inside both edges' boxes, where the point lies exactly; nearly parallel edges
         // could otherwise throw it far off by rounding.
-        places.push_back({std::min(std::max(A.x + t * (B.x - A.x), std::max(std::min(A.x, B.x), std::min(C.x, D.x))),
-                                   std::min(std::max(A.x, B.x), std::max(C.x, D.x))),
-                          std::min(std::max(A.y + t * (B.y - A.y), std::max(std::min(A.y, B.y), std::min(C.y, D.y))),
-                                   std::min(std::max(A.y, B.y), std::max(C.y, D.y)))});
+        const auto withinBoth = [t](double a, double b, double c, double d) {
+            return std::min(std::max(a + t * (b - a), std::max(std::min(a, b), std::min(c, d))),
+                            std::min(std::max(a, b), std::max(c, d)));
+        };
+        places.push_back({withinBoth(A.x, B.x, C.x, D.x), withinBoth(A.y, B.y, C.y, D.y)});
     }
     // Where three or more edges cross at one point, joining them pair by pair in the order the
     // points happen to sort in can leave loops that cross there; such crossings are only split,
@@ -958,20 +959,29 @@ bool EarClipper::Blocks(std::uint32_t id, std::uint32_t a, std::uint32_t b, std:
 
 }  // namespace
 
+namespace {
+
+/// Whether the ring can have a triangle at all: three points or more, indexable in 32 bits, and
+/// every coordinate finite.
+bool Triangulable(const std::vector<RingPoint>& ring)
+{
+    if (ring.size() < 3 || ring.size() > std::numeric_limits<std::uint32_t>::max()) return false;
+    return std::all_of(ring.begin(), ring.end(),
+                       [](const RingPoint& p) { return std::isfinite(p[0]) && std::isfinite(p[1]); });
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> TriangulatePolygonRing(const std::vector<RingPoint>& ring)
 {
-    if (ring.size() < 3 || ring.size() > std::numeric_limits<std::uint32_t>::max()) return {};
-    for (const RingPoint& p : ring)
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return {};
+    if (!Triangulable(ring)) return {};
     return EarClipper(ring, false).Run();
 }
 
 RingTriangulation TriangulateRingWithCrossings(const std::vector<RingPoint>& ring)
 {
     RingTriangulation result;
-    if (ring.size() < 3 || ring.size() > std::numeric_limits<std::uint32_t>::max()) return result;
-    for (const RingPoint& p : ring)
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return result;
+    if (!Triangulable(ring)) return result;
     EarClipper clipper(ring, true);
     result.triangles = clipper.Run();
     result.crossings = clipper.TakeCrossings();
