@@ -1,75 +1,189 @@
 #include "dynatools/ProcessMemory.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #if defined(__unix__)
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::uint64_t Unknown = std::numeric_limits<std::uint64_t>::max();
 
-#if defined(__linux__)
-std::uint64_t AvailablePhysicalMemory()
-{
-    std::FILE* const file = std::fopen("/proc/meminfo", "r");
-    if (!file)
-        return Unknown;
-    std::uint64_t result = Unknown;
-    char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-        unsigned long long kilobytes = 0;
-        if (std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1) {
-            result = std::uint64_t(kilobytes) * 1024;
-            break;
-        }
-    }
-    std::fclose(file);
-    return result;
-}
+// cgroup v1 reports "no limit" as the largest page-aligned signed 64-bit count; anything this large
+// limits nothing a process could map.
+constexpr std::uint64_t NoLimitFrom = std::uint64_t(1) << 62;
 
-std::uint64_t MappedBytes()
-{
-    std::FILE* const file = std::fopen("/proc/self/statm", "r");
-    if (!file)
-        return 0;
-    unsigned long long pages = 0;
-    const bool read = std::fscanf(file, "%llu", &pages) == 1;
-    std::fclose(file);
-    return read ? std::uint64_t(pages) * std::uint64_t(sysconf(_SC_PAGESIZE)) : 0;
-}
-#endif
+std::uint64_t Times(std::uint64_t a, std::uint64_t b) { return a != 0 && b > Unknown / a ? Unknown : a * b; }
 
-std::uint64_t AddressSpaceLeft()
+std::uint64_t PageSize()
 {
-#if defined(__linux__)
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return Unknown;
-    const std::uint64_t mapped = MappedBytes();
-    return limit.rlim_cur > mapped ? std::uint64_t(limit.rlim_cur) - mapped : 0;
+#if defined(__unix__)
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? std::uint64_t(size) : 4096;
 #else
-    return Unknown;
+    return 4096;
 #endif
+}
+
+std::vector<std::string> Lines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream stream(file);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// A whole word of decimal digits; anything else is not a count.
+std::optional<std::uint64_t> Count(std::string_view word)
+{
+    std::uint64_t value = 0;
+    const char* const end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint64_t> FirstCount(const fs::path& file)
+{
+    const std::vector<std::string> lines = Lines(file);
+    const std::vector<std::string> words = lines.empty() ? std::vector<std::string>() : Words(lines.front());
+    return words.empty() ? std::nullopt : Count(words.front());
+}
+
+// The count after the first line whose leading words are `key` (one or more words).
+std::optional<std::uint64_t> CountAfter(const fs::path& file, const std::string& key)
+{
+    const std::vector<std::string> keyWords = Words(key);
+    for (const std::string& line : Lines(file)) {
+        const std::vector<std::string> words = Words(line);
+        if (words.size() > keyWords.size() && std::equal(keyWords.begin(), keyWords.end(), words.begin()))
+            return Count(words[keyWords.size()]);
+    }
+    return std::nullopt;
+}
+
+std::uint64_t AvailablePhysicalMemory(const fs::path& root)
+{
+    const std::optional<std::uint64_t> kilobytes = CountAfter(root / "proc/meminfo", "MemAvailable:");
+    return kilobytes ? Times(*kilobytes, 1024) : Unknown;
+}
+
+std::uint64_t AddressSpaceLeft(const fs::path& root)
+{
+    // The soft limit is the one allocations fail at; "unlimited" is not a count and so limits nothing.
+    const std::optional<std::uint64_t> limit = CountAfter(root / "proc/self/limits", "Max address space");
+    if (!limit)
+        return Unknown;
+    const std::uint64_t mapped = Times(FirstCount(root / "proc/self/statm").value_or(0), PageSize());
+    return *limit > mapped ? *limit - mapped : 0;
+}
+
+struct CgroupFiles {
+    const char* limit;
+    const char* usage;
+    const char* inactiveCache; // key in memory.stat, counted over the cgroup's whole subtree
+};
+constexpr CgroupFiles Version2{"memory.max", "memory.current", "inactive_file"};
+constexpr CgroupFiles Version1{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
+
+struct MemoryCgroup {
+    fs::path mount;
+    fs::path path; // relative to the mount
+    const CgroupFiles* files = nullptr;
+};
+
+// The memory controller's v1 hierarchy when it has one, even where a v2 hierarchy is mounted beside
+// it without that controller; otherwise the v2 hierarchy.
+std::optional<MemoryCgroup> FindMemoryCgroup(const fs::path& root)
+{
+    std::optional<MemoryCgroup> version2;
+    for (const std::string& line : Lines(root / "proc/self/cgroup")) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        const fs::path path = fs::path(line.substr(second + 1)).relative_path();
+        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        if (controllers.find(",memory,") != std::string::npos)
+            return MemoryCgroup{root / "sys/fs/cgroup/memory", path, &Version1};
+        if (line.compare(0, first, "0") == 0 && controllers == ",,")
+            version2 = MemoryCgroup{root / "sys/fs/cgroup", path, &Version2};
+    }
+    return version2;
+}
+
+std::uint64_t RoomInCgroup(const fs::path& folder, const CgroupFiles& files)
+{
+    const std::optional<std::uint64_t> limit = FirstCount(folder / files.limit);
+    if (!limit || *limit >= NoLimitFrom)
+        return Unknown;
+    // The kernel drops inactive page cache before it kills, so only the rest of the usage is held.
+    const std::uint64_t usage = FirstCount(folder / files.usage).value_or(0);
+    const std::uint64_t reclaimable = CountAfter(folder / "memory.stat", files.inactiveCache).value_or(0);
+    const std::uint64_t held = usage > reclaimable ? usage - reclaimable : 0;
+    return *limit > held ? *limit - held : 0;
+}
+
+// The tightest room over the process's cgroup and its ancestors, since a parent's limit caps all of
+// its children together.
+std::uint64_t CgroupRoom(const fs::path& root)
+{
+    const std::optional<MemoryCgroup> cgroup = FindMemoryCgroup(root);
+    if (!cgroup)
+        return Unknown;
+    // Inside a container the path named is often the host's, absent from the container's own mount,
+    // whose root is then the container's cgroup.
+    fs::path path = cgroup->path.lexically_normal();
+    std::error_code error;
+    if ((!path.empty() && *path.begin() == "..") || !fs::is_directory(cgroup->mount / path, error))
+        path.clear();
+    std::uint64_t room = RoomInCgroup(cgroup->mount / path, *cgroup->files);
+    while (!path.empty()) {
+        path = path.parent_path();
+        room = std::min(room, RoomInCgroup(cgroup->mount / path, *cgroup->files));
+    }
+    return room;
 }
 
 } // namespace
 
-std::uint64_t MemoryWithinReach()
+std::uint64_t MemoryWithinReach(const std::string& systemRoot)
 {
-#if defined(__linux__)
-    const std::uint64_t physical = AvailablePhysicalMemory();
-#else
-    const std::uint64_t physical = Unknown;
-#endif
-    const std::uint64_t addressSpace = AddressSpaceLeft();
-    return physical < addressSpace ? physical : addressSpace;
+    try {
+        const fs::path root(systemRoot);
+        return std::min({AvailablePhysicalMemory(root), AddressSpaceLeft(root), CgroupRoom(root)});
+    } catch (...) {
+        // Only allocation can fail here, and then nothing more is within reach.
+        return 0;
+    }
 }
+
+std::uint64_t MemoryWithinReach() { return MemoryWithinReach("/"); }
 
 void* MapReserveBlock(std::size_t bytes) noexcept
 {

@@ -5,10 +5,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-/// Bytes the process can still allocate: the smaller of the physical memory the system reports
-/// as available and what the address-space limit leaves beside what is already mapped. The
-/// largest std::uint64_t when neither is known. Reads system files; never throws.
+/// Bytes the process can still allocate, read from the files of the system below `systemRoot` (a
+/// folder holding proc/ and sys/): the smallest of
+/// - the physical memory the system reports as available (proc/meminfo, MemAvailable);
+/// - the address-space soft limit (proc/self/limits) less what is already mapped (proc/self/statm);
+/// - the room left in the process's memory cgroup (proc/self/cgroup) and in each of its ancestors:
+///   the limit less the usage, where the inactive page cache the kernel would reclaim counts as room
+///   (cgroup v2 below sys/fs/cgroup: memory.max, memory.current, memory.stat; cgroup v1 below
+///   sys/fs/cgroup/memory: memory.limit_in_bytes, memory.usage_in_bytes, memory.stat). When the
+///   cgroup named is not below the mount, as inside a container, the mount's own root is that cgroup.
+///   Never below 0.
+/// A missing or malformed file leaves its figure unknown (an unknown usage or mapped size counts as
+/// none); the largest std::uint64_t when no figure is known. Changes nothing; never throws (0 when
+/// even the reading runs out of memory).
+std::uint64_t MemoryWithinReach(const std::string& systemRoot);
+
+/// MemoryWithinReach of this system, read from "/".
 std::uint64_t MemoryWithinReach();
 
 /// Maps bytes of address space of its own, outside the allocator's heaps, so that unmapping it
