@@ -46,8 +46,7 @@ struct Edge {
 /// left side, and their heights at its sides.
 class Sweep {
   public:
-    explicit Sweep(const std::vector<Edge>& edges)
-        : edges_(edges), left_(edges.size()), right_(edges.size()), position_(edges.size())
+    explicit Sweep(const std::vector<Edge>& edges) : edges_(edges), left_(edges.size()), right_(edges.size())
     {
     }
 
@@ -113,6 +112,7 @@ class Sweep {
     std::optional<double> CrossingStripArea(double width, std::size_t& steps, std::size_t budget)
     {
         const std::size_t k = order_.size();
+        position_.resize(edges_.size());
         gapWinding_.resize(k - 1);
         for (std::size_t p = 0; p < k; ++p)
             position_[order_[p]] = p;
@@ -187,9 +187,9 @@ class Sweep {
     const std::vector<Edge>& edges_;
     std::size_t next_ = 0; // the first edge, by x0, not yet taken
     std::vector<std::size_t> order_;
-    std::vector<double> left_, right_; // by edge
-    std::vector<std::size_t> position_;
-    std::vector<int> gapWinding_; // the winding above each position
+    std::vector<double> left_, right_;  // by edge
+    std::vector<std::size_t> position_; // by edge, while a strip with crossings is passed
+    std::vector<int> gapWinding_;       // the winding above each position
     std::priority_queue<Swap, std::vector<Swap>, std::greater<Swap>> swaps_;
 };
 
@@ -252,29 +252,31 @@ double WindingArea(const std::vector<RingPoint>& ring)
     const int scale = -std::ilogb(halfExtent);
     const double half = std::ldexp(1.0, scale / 2), rest = std::ldexp(1.0, scale - scale / 2);
     const double originX = minX * half * rest, originY = minY * half * rest;
-    std::vector<RingPoint> points(n);
-    for (std::size_t i = 0; i < n; ++i)
-        points[i] = {ring[i][0] * half * rest - originX, ring[i][1] * half * rest - originY};
+    const auto place = [&](std::size_t i) {
+        return RingPoint{ring[i][0] * half * rest - originX, ring[i][1] * half * rest - originY};
+    };
 
     // Corners by x; each edge taken at its left corner, so that edges come by their left ends.
-    std::vector<std::pair<double, std::size_t>> byX(n);
-    for (std::size_t i = 0; i < n; ++i)
-        byX[i] = {points[i][0], i};
-    std::sort(byX.begin(), byX.end());
     std::vector<double> xs;
     std::vector<Edge> edges;
-    xs.reserve(n);
-    edges.reserve(n);
-    for (const auto& [x, i] : byX) {
-        if (xs.empty() || xs.back() != x)
-            xs.push_back(x);
-        const RingPoint& a = points[i];
-        for (const std::size_t j : {i == 0 ? n - 1 : i - 1, i + 1 == n ? std::size_t{0} : i + 1}) {
-            const RingPoint& b = points[j];
-            if (!(a[0] < b[0]))
-                continue;
-            const bool forward = j == (i + 1 == n ? 0 : i + 1);
-            edges.push_back({a[0], a[1], b[0], b[1], (b[1] - a[1]) / (b[0] - a[0]), forward ? 1 : -1});
+    {
+        std::vector<std::pair<double, std::size_t>> byX(n);
+        for (std::size_t i = 0; i < n; ++i)
+            byX[i] = {place(i)[0], i};
+        std::sort(byX.begin(), byX.end());
+        xs.reserve(n);
+        edges.reserve(n);
+        for (const auto& [x, i] : byX) {
+            if (xs.empty() || xs.back() != x)
+                xs.push_back(x);
+            const RingPoint a = place(i);
+            const std::size_t next = i + 1 == n ? 0 : i + 1;
+            for (const std::size_t j : {i == 0 ? n - 1 : i - 1, next}) {
+                const RingPoint b = place(j);
+                if (a[0] < b[0])
+                    edges.push_back(
+                        {a[0], a[1], b[0], b[1], (b[1] - a[1]) / (b[0] - a[0]), j == next ? 1 : -1});
+            }
         }
     }
 

@@ -19,8 +19,8 @@
 /// one edge looked at in one vertical strip between neighbouring corners, or one crossing passed
 /// inside a strip. A curve drawn by hand, which a vertical line meets a few times (4 to 9 times on
 /// average on the benchmark's stars, lassos and spirals), stays within it and takes time about
-/// linear in n, its corners' sort aside: on the benchmark machine 0.65 ms for 10,000 points and
-/// 7 ms for 100,000, a quarter to a tenth of what triangulating the same ring takes. A tangle
+/// linear in n, its corners' sort aside: on the benchmark machine 0.7 ms for 10,000 points and
+/// 8 ms for 100,000, a third to a quarter of what triangulating the same ring takes. A tangle
 /// needs about as many steps as pairs of its edges that overlap in x, plus its crossings; past the
 /// budget the rest of the ring's extent in x is measured on 64 evenly spaced vertical lines, each
 /// line's |winding| length taken for its share of the width (the midpoint rule), which can miss
