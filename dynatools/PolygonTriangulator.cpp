@@ -1,5 +1,7 @@
 #include "dynatools/PolygonTriangulator.h"
 
+#include "dynatools/WindingArea.h"
+
 // Ear clipping over a doubly linked ring. An ear is a convex corner whose triangle holds no other
 // corner; in a simple polygon only the corners that are not strictly convex can lie inside such a
 // triangle, so those alone ("blockers") are kept in a uniform grid, and an ear test looks only at
@@ -26,7 +28,9 @@
 // Asked to, and when there are few crossings, it first adds each crossing point x of a->b and
 // c->d as a corner of both edges and joins a->x->d and c->x->b instead: the same loops, now with
 // x as a corner of each, so nothing is lost beside the crossing. All of them at once, in one pass:
-// an edge crossed several times gets its crossing corners in order along it.
+// an edge crossed several times gets its crossing corners in order along it. A tangle, with more
+// crossings than corners, is only split; should that leave nothing to cut while the ring winds
+// round some area, it is done again with its crossings added, up to kMostTangleCrossings of them.
 //
 // A part can still run out of ears (it touches itself, or rounding misled a test). Then, in turn
 // until one makes progress: drop corners where it runs straight on, split it at a crossing, turn it
@@ -162,13 +166,18 @@ private:
     }
 };
 
+/// Which of the points where the ring's edges cross become corners: none; all, while there are no
+/// more of them than corners; or all, up to kMostTangleCrossings, also past that.
+enum class CrossingCorners { None, Few, PastBudget };
+
 class EarClipper {
 public:
-    /// With `addCrossings`, the points where the ring's edges cross become corners, up to a budget.
-    EarClipper(const std::vector<RingPoint>& ring, bool addCrossings);
+    EarClipper(const std::vector<RingPoint>& ring, CrossingCorners crossingCorners);
     std::vector<std::uint32_t> Run();
     /// The crossing points made corners by Run, in the order of their indices.
     std::vector<RingPoint> TakeCrossings() { return std::move(crossingPoints_); }
+    /// Whether Run left crossings out that a run past the budget would add.
+    bool LeftCrossingsOut() const { return leftCrossingsOut_; }
 
 private:
     // ---- parts and corners ----
@@ -209,7 +218,8 @@ private:
     std::vector<Corner> corners_;
     std::vector<Part> parts_;
     std::size_t ringSize_ = 0;  // the input's points, the first index a crossing point can take
-    bool addCrossings_ = false;
+    CrossingCorners crossingCorners_ = CrossingCorners::None;
+    bool leftCrossingsOut_ = false;
     std::vector<RingPoint> crossingPoints_;
     double sign_ = 1.0;  // orientation of the whole ring, which every emitted triangle gets
     bool classified_ = false;
@@ -234,8 +244,8 @@ double TwiceArea(const std::vector<Corner>& corners, std::uint32_t start, std::u
     return area;
 }
 
-EarClipper::EarClipper(const std::vector<RingPoint>& ring, bool addCrossings)
-    : ringSize_(ring.size()), addCrossings_(addCrossings)
+EarClipper::EarClipper(const std::vector<RingPoint>& ring, CrossingCorners crossingCorners)
+    : ringSize_(ring.size()), crossingCorners_(crossingCorners)
 {
     corners_.reserve(ring.size());
     for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -269,11 +279,20 @@ std::vector<std::uint32_t> EarClipper::Run()
     auto crossings = FindCrossings(kNone, false);
     // A few crossings (a lasso drawn on past its start, a loop or two) cost little to add as
     // corners; a tangle can have millions, and each added pair of corners makes every later step
-    // dearer, so past as many crossings as the ring has corners it is only split.
+    // dearer, so past as many crossings as the ring has corners it is only split, unless asked to
+    // go past that.
     constexpr std::size_t kMaxIndex = std::numeric_limits<std::uint32_t>::max();
-    const std::size_t budget =
-        std::min({std::size_t{parts_[0].live}, kMaxIndex - ringSize_, (kMaxIndex - corners_.size()) / 2});
-    if (addCrossings_ && !crossings.empty() && crossings.size() <= budget && SmallEnoughToCross()) {
+    const auto within = [&](std::size_t wanted) {
+        return std::min({wanted, kMaxIndex - ringSize_, (kMaxIndex - corners_.size()) / 2});
+    };
+    const std::size_t few = within(parts_[0].live);
+    const std::size_t past = within(std::max<std::size_t>(parts_[0].live, kMostTangleCrossings));
+    const std::size_t budget = crossingCorners_ == CrossingCorners::PastBudget ? past : few;
+    const bool crossable =
+        crossingCorners_ != CrossingCorners::None && !crossings.empty() && SmallEnoughToCross();
+    leftCrossingsOut_ = crossingCorners_ == CrossingCorners::Few && crossable && crossings.size() > few &&
+                        crossings.size() <= past;
+    if (crossable && crossings.size() <= budget) {
         InsertCrossings(crossings);
         // Rounded crossing points can leave a crossing or make one, a long way below any corner.
         crossings = FindCrossings(kNone, false);
@@ -975,15 +994,22 @@ bool Triangulable(const std::vector<RingPoint>& ring)
 std::vector<std::uint32_t> TriangulatePolygonRing(const std::vector<RingPoint>& ring)
 {
     if (!Triangulable(ring)) return {};
-    return EarClipper(ring, false).Run();
+    return EarClipper(ring, CrossingCorners::None).Run();
 }
 
 RingTriangulation TriangulateRingWithCrossings(const std::vector<RingPoint>& ring)
 {
     RingTriangulation result;
     if (!Triangulable(ring)) return result;
-    EarClipper clipper(ring, true);
+    EarClipper clipper(ring, CrossingCorners::Few);
     result.triangles = clipper.Run();
     result.crossings = clipper.TakeCrossings();
+    // Split at its crossings, a tangle can fall into parts that each still cross or touch
+    // themselves until nothing is left to cut; made corners, its crossings bound its loops whole.
+    if (result.triangles.empty() && clipper.LeftCrossingsOut() && WindingArea(ring) > 0.0) {
+        EarClipper past(ring, CrossingCorners::PastBudget);
+        result.triangles = past.Run();
+        result.crossings = past.TakeCrossings();
+    }
     return result;
 }

@@ -3,6 +3,7 @@
 // Kept free of Qt and of the host so that it can be tested, benchmarked and fuzzed on its own.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct RingTriangulation {
     std::vector<std::uint32_t> triangles;
 };
 
+/// The most crossing points TriangulateRingWithCrossings adds to a ring that crosses itself more
+/// often than it has points.
+constexpr std::size_t kMostTangleCrossings = std::size_t{1} << 16;
+
 /// Triangulates the polygon bounded by `ring` as TriangulatePolygonRing does, but first adds each
 /// point where two of its edges cross as a corner of both, so that the loops a crossing ring falls
 /// into are tiled exactly: the triangles' areas add up to the loops' areas. A point is covered
@@ -53,16 +58,23 @@ struct RingTriangulation {
 ///
 /// A ring that does not cross itself gives no crossing and exactly the triangles, in the same order,
 /// of TriangulatePolygonRing. With k crossings added, n points give at most n + 2k - 2 triangles.
-/// Crossings are added only while there are no more of them than distinct points: a ring that
-/// crosses itself more often (a tangle, not a drawn curve) gives no crossing and the triangles of
-/// TriangulatePolygonRing. Edges that meet at a corner, or overlap along a line, are touching, not
-/// crossing; crossings where three or more edges meet at one point are only split, as are all
-/// crossings of a ring too large to place them without overflow.
+/// Crossings are added while there are no more of them than distinct points: a ring that crosses
+/// itself more often (a tangle, not a drawn curve) gives no crossing and the triangles of
+/// TriangulatePolygonRing, unless those are none while the ring winds round some area
+/// (WindingArea above 0): split at its crossings, a small tangle can fall into parts that each
+/// still cross or touch themselves until nothing is left to cut. Such a ring is triangulated again
+/// with all of its crossings added, provided there are at most kMostTangleCrossings of them, and
+/// may then get more crossings than points; otherwise it keeps no triangle. Edges that meet at a
+/// corner, or overlap along a line, are touching, not crossing; crossings where three or more
+/// edges meet at one point are only split, as are all crossings of a ring too large to place them
+/// without overflow.
 ///
-/// Time and memory as for TriangulatePolygonRing, and never more for a tangle: counting the
-/// crossings is the split's own first step. A few crossings cost little and can save the repeated
-/// splitting (10,000 hand-drawn points crossing 7 times: 2.6 ms, against 2.5 ms only split; 100,000
-/// crossing 20 times: 21 ms, against 27 ms).
+/// Time and memory as for TriangulatePolygonRing, and never more for a tangle that gives a
+/// triangle: counting the crossings is the split's own first step. A few crossings cost little and
+/// can save the repeated splitting (10,000 hand-drawn points crossing 7 times: 2.6 ms, against
+/// 2.5 ms only split; 100,000 crossing 20 times: 21 ms, against 27 ms). A tangle that gives none
+/// costs twice the split, its WindingArea, and the triangulation of at most n + 2 *
+/// kMostTangleCrossings corners whose loops no longer cross.
 ///
 /// Changes nothing; throws only std::bad_alloc.
 RingTriangulation TriangulateRingWithCrossings(const std::vector<RingPoint>& ring);

@@ -6,13 +6,14 @@
 // Both entry points must give whole triangles of three different indices in range and terminate.
 // Without crossing points: at most n - 2 triangles; integer rings keep their orientation in every
 // triangle, and a simple integer ring is tiled exactly. With crossing points: no more crossings
-// than points, each inside the ring's box; a ring that does not cross itself gets none and the
-// same triangles. A small-integer ring that meets itself only where two edges cross properly, all
-// of its crossings added, must be covered at each point at least as often as it winds round it
-// (all of its nonzero fill, nothing lost beside a crossing), with the same parity, and never more
-// often than a ray from the point meets the ring (nothing outside its loops). Loops nested inside
-// one another are covered each, so the covered area can exceed the nonzero fill's. Built by
-// scripts/fuzz; its seed corpus is fuzz/corpus/fuzz_triangulator/.
+// than points, each inside the ring's box, unless the ring without them gives no triangle (then up
+// to kMostTangleCrossings); a ring that does not cross itself gets none and the same triangles. A
+// small-integer ring that meets itself only where two edges cross properly, all of its crossings
+// added, must be covered at each point at least as often as it winds round it (all of its nonzero
+// fill, nothing lost beside a crossing), with the same parity, and never more often than a ray from
+// the point meets the ring (nothing outside its loops). Loops nested inside one another are covered
+// each, so the covered area can exceed the nonzero fill's. Built by scripts/fuzz; its seed corpus
+// is fuzz/corpus/fuzz_triangulator/.
 
 #include "dynatools/PolygonTriangulator.h"
 
@@ -209,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RingTriangulation crossing = TriangulateRingWithCrossings(ring);
     const std::size_t points = ring.size() + crossing.crossings.size();
     FUZZ_CHECK(crossing.triangles.size() % 3 == 0);
-    FUZZ_CHECK(crossing.crossings.size() <= ring.size());
+    FUZZ_CHECK(crossing.crossings.size() <= std::max(ring.size(), kMostTangleCrossings));
     FUZZ_CHECK(crossing.triangles.size() / 3 + 2 <= std::max<std::size_t>(ring.size() + 2 * crossing.crossings.size(), 2));
     for (std::size_t t = 0; t < crossing.triangles.size(); t += 3) {
         const std::uint32_t* v = &crossing.triangles[t];
@@ -230,6 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::uint32_t> tris = TriangulatePolygonRing(ring);
     if (crossing.crossings.empty()) FUZZ_CHECK(crossing.triangles == tris);
+    if (crossing.crossings.size() > ring.size()) FUZZ_CHECK(tris.empty());
     FUZZ_CHECK(tris.size() % 3 == 0);
     FUZZ_CHECK(tris.size() / 3 <= (ring.size() >= 2 ? ring.size() - 2 : 0));
     for (std::size_t t = 0; t < tris.size(); t += 3) {

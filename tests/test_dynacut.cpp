@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,6 +21,8 @@ constexpr float kBoxEdge = 20.0f;
 constexpr double kBoxVolume = double(kBoxEdge) * kBoxEdge * kBoxEdge;
 /// Relative tolerance of a volume at density 5 (voxel 0.5 against a 20-unit box).
 constexpr double kVolumeTolerance = 0.03;
+constexpr float kSphereRadius = 10.0f;
+constexpr double kPi = 3.14159265358979323846;
 
 /// What undo must give back exactly of one geometry.
 struct ObjectRecord {
@@ -115,6 +118,25 @@ class DynaCutTest : public HostTest {
         return square;
     }
 
+    /// A closed view curve through the given view-curve positions (x in view heights), as drawn.
+    void AddScreenCurve(const std::vector<std::pair<double, double>>& points)
+    {
+        mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnView, true);
+        for (const auto& [x, y] : points)
+            curve->AddPoint({float(x), float(y), 0.0f});
+    }
+
+    /// A sphere of radius kSphereRadius round the origin, active, seen along -z by an orthographic
+    /// view of the given height from (eyeX, 0, 40).
+    mudbox::Geometry* AddSphereInView(float viewHeight, float eyeX = 0.0f)
+    {
+        mudbox::Geometry* sphere = Add("Sphere", minihost::MakeSphere(kSphereRadius, 24, true));
+        scene()->SetActiveGeometry(sphere);
+        camera()->LookAt({eyeX, 0, 40}, {eyeX, 0, 0}, {0, 1, 0});
+        camera()->SetOrthographic(viewHeight);
+        return sphere;
+    }
+
     mudbox::Geometry* AddBox(const QString& name, const mudbox::Vector& position)
     {
         mudbox::Geometry* box = Add(name, minihost::MakeBox({kBoxEdge, kBoxEdge, kBoxEdge}, true));
@@ -132,13 +154,13 @@ class DynaCutTest : public HostTest {
         return results;
     }
 
-    static void ExpectSolid(const mudbox::Geometry* g, double volume)
+    static void ExpectSolid(const mudbox::Geometry* g, double volume, double tolerance = kVolumeTolerance)
     {
         const minihost::MeshStats stats = minihost::Measure(g);
         EXPECT_TRUE(stats.closed) << g->Name().toStdString();
         EXPECT_TRUE(stats.watertight) << g->Name().toStdString();
         EXPECT_GT(stats.volume, 0.0) << g->Name().toStdString() << ": faces wind inward";
-        EXPECT_NEAR(stats.volume, volume, kVolumeTolerance * volume) << g->Name().toStdString();
+        EXPECT_NEAR(stats.volume, volume, tolerance * volume) << g->Name().toStdString();
     }
 
     QWidget* window = nullptr;
@@ -200,7 +222,6 @@ TEST_F(DynaCutTest, ALassoDrawnPastItsStartCutsItsDisc)
 {
     // A hand-drawn closed curve often runs on past where it began, so the ring crosses itself
     // near its start; the prism must still be a closed shell round the disc.
-    constexpr double kPi = 3.14159265358979323846;
     const mudbox::Vector position(1, 2, -1);
     AddBox("Box", position);
     constexpr float radius = 5.0f;
@@ -535,6 +556,91 @@ TEST_F(DynaCutTest, APerspectiveViewFromInsideTheObjectCutsOnlyInFrontOfTheEye)
     EXPECT_EQ(behindTheEye, 0) << "surface made inside the box behind the eye";
 }
 
+// ---------------------------------------------------------------- curves of every size and place
+
+TEST_F(DynaCutTest, AThinBandFarLongerThanTheViewCutsTheSliceItCovers)
+{
+    // 0.003 view heights high and 2,000 long: its area is tiny beside its length times the size of
+    // its coordinates, but not beside its length times its own height. Here it covers the sphere
+    // from y = 2 to y = 3.5.
+    SetDensity(6);
+    SetCheck("chk_dynacut_split", true);
+    mudbox::Geometry* source = AddSphereInView(1000.0f);
+    const double sphere = minihost::Measure(source).volume;
+    AddScreenCurve({{-1000, 0.004}, {1000, 0.004}, {1000, 0.007}, {-1000, 0.007}});
+
+    Click(window, "btn_dynacut");
+
+    ASSERT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    const std::vector<mudbox::Geometry*> parts = Results(source);
+    ASSERT_EQ(parts.size(), 2u);
+    const double slice = kPi * (100.0 * 1.5 - (3.5 * 3.5 * 3.5 - 2.0 * 2.0 * 2.0) / 3.0);
+    ExpectSolid(parts[1], slice);
+    ExpectSolid(parts[0], sphere - slice);
+    const mudbox::AxisAlignedBoundingBox box = minihost::Measure(parts[1]).box;
+    EXPECT_NEAR(box.min.y, 2.0f, 0.1f);
+    EXPECT_NEAR(box.max.y, 3.5f, 0.1f);
+    EXPECT_NEAR(box.max.x - box.min.x, 2 * std::sqrt(100 - 2.0 * 2.0), 0.5);
+}
+
+TEST_F(DynaCutTest, ATangleThatCrossesItselfMoreOftenThanItHasPointsIsCut)
+{
+    // Ten points, eleven crossings, a star of loops turning both ways. Split at its crossings
+    // alone it falls into parts that each still touch themselves, and no part has an ear.
+    SetDensity(6);
+    SetCheck("chk_dynacut_split", true);
+    mudbox::Geometry* source = AddSphereInView(30.0f);
+    const double sphere = minihost::Measure(source).volume;
+    AddScreenCurve({{0.2107, -0.0009}, {0.3929, 0.3946}, {0.0277, -0.2513}, {-0.3935, -0.2441}, {-0.2794, 0.4},
+                    {0.2067, 0.0025}, {0.3935, -0.4}, {0.0233, 0.2416}, {-0.3902, 0.2454}, {-0.2812, -0.4}});
+
+    Click(window, "btn_dynacut");
+
+    ASSERT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+    EXPECT_EQ(host().UndoDepth(), 2);
+    const std::vector<mudbox::Geometry*> parts = Results(source);
+    ASSERT_EQ(parts.size(), 2u);
+    // The round sphere's chords over every point the curve winds round (0.0932 view heights
+    // squared, 15 world units to a view-curve unit), summed on a fine grid: 361.6. The spikes of
+    // the star are a few voxels wide, so their sides cost a few percent.
+    ExpectSolid(parts[1], 361.6, 0.06);
+    EXPECT_NEAR(minihost::Measure(parts[0]).volume + minihost::Measure(parts[1]).volume, sphere,
+                kVolumeTolerance * sphere);
+}
+
+TEST_F(DynaCutTest, ASmallLassoOnAFarZoomedOutViewIsCutAtTheCentreAndOffIt)
+{
+    // A view 10 million units high: the sphere and a lasso of radius 5 round it are specks 1e-6
+    // view heights across. Off the centre, where the sphere sits 0.45 view heights to the right,
+    // its points are 0.45 plus that speck, and the lasso must still count as enclosing its disc.
+    struct LassoCase {
+        const char* label;
+        float eyeX; // the view's centre, left of the sphere
+    };
+    const LassoCase cases[] = {{"at the centre", 0.0f}, {"off the centre", -2.25e6f}};
+    SetDensity(6);
+    for (const LassoCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        host().Reset();
+        mudbox::Geometry* source = AddSphereInView(1e7f, c.eyeX);
+        const mudbox::Vector centre = camera()->ProjectToView({0, 0, 0});
+        const double radius = 5.0 / 5e6;
+        std::vector<std::pair<double, double>> lasso;
+        for (int i = 0; i < 64; ++i)
+            lasso.emplace_back(centre.x * camera()->Aspect() + radius * std::cos(2 * kPi * i / 64),
+                               centre.y + radius * std::sin(2 * kPi * i / 64));
+        AddScreenCurve(lasso);
+
+        Click(window, "btn_dynacut");
+
+        ASSERT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join("; ").toStdString();
+        const std::vector<mudbox::Geometry*> results = Results(source);
+        ASSERT_EQ(results.size(), 1u);
+        // What is left of a ball of radius 10 with a hole of radius 5 through it.
+        ExpectSolid(results[0], 4.0 / 3.0 * kPi * std::pow(100.0 - 25.0, 1.5));
+    }
+}
+
 // ---------------------------------------------------------------- checks
 
 TEST_F(DynaCutTest, ChecksRunInOrderAndEachFailureChangesNothing)
@@ -599,6 +705,8 @@ TEST_F(DynaCutTest, ACurveThatEnclosesNoAreaIsRefusedAndChangesNothing)
         {"all on one line", {{-4, -2, 0}, {0, 0, 0}, {6, 3, 0}, {2, 1, 0}, {-2, -1, 0}}},
         {"out and straight back", {{-5, 0, 0}, {0, 0, 0}, {5, 0, 0}, {0, 0, 0}}},
         {"out and back round a bend", {{-5, 0, 0}, {0, 0, 0}, {0, 5, 0}, {0, 0, 0}}},
+        {"a loop traced there and back",
+         {{-4, -3, 0}, {4, -3, 0}, {4, 3, 0}, {-4, 3, 0}, {-4, -3, 0}, {-4, 3, 0}, {4, 3, 0}, {4, -3, 0}}},
     };
     for (const bool split : {false, true}) {
         SetCheck("chk_dynacut_split", split);

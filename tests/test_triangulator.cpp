@@ -489,3 +489,31 @@ TEST(PolygonTriangulator, CrossingsWhereThreeEdgesMeetAreOnlySplit)
     EXPECT_EQ(result.crossings.size(), 6u);
     ExpectCoverageFollowsWinding(ring, result, {12.4, 7.2}, 3.0);
 }
+
+TEST(PolygonTriangulator, ATangleWhoseSplitLeavesNothingGetsAllItsCrossings)
+{
+    // Ten points and eleven crossings, past the budget. Only split, this ring falls into parts
+    // that each still touch themselves, and no part has an ear; turned or reversed, the split
+    // meets other roundings and mostly does leave triangles, which the ring then keeps.
+    const Ring tangle = {{0.2107, -0.0009}, {0.3929, 0.3946}, {0.0277, -0.2513}, {-0.3935, -0.2441},
+                         {-0.2794, 0.4},     {0.2067, 0.0025}, {0.3935, -0.4},    {0.0233, 0.2416},
+                         {-0.3902, 0.2454},  {-0.2812, -0.4}};
+    int leftNothing = 0;
+    for (int turns = 0; turns < 4; ++turns) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE("turned " + std::to_string(90 * turns) + (reversed ? ", reversed" : ""));
+            const Ring ring = reversed ? Reversed(Rotated(tangle, turns)) : Rotated(tangle, turns);
+            const std::vector<std::uint32_t> split = TriangulatePolygonRing(ring);
+            const RingTriangulation result = TriangulateRingWithCrossings(ring);
+            if (!split.empty()) {
+                EXPECT_TRUE(result.crossings.empty());
+                EXPECT_EQ(result.triangles, split);
+                continue;
+            }
+            ++leftNothing;
+            EXPECT_EQ(result.crossings.size(), 11u);
+            ExpectCoverageFollowsWinding(ring, result);
+        }
+    }
+    EXPECT_GE(leftNothing, 1);
+}
