@@ -1,0 +1,186 @@
+#include "dynatools/ScreenProfile.h"
+
+#include "dynatools/MirroredOutline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+/// A corner of a face on the screen (x, y in view-curve units, and its depth) and in the world.
+struct ScreenCorner {
+    double x, y, depth;
+    mudbox::Vector world;
+};
+
+/// Whether a point whose barycentric coordinate opposite the side from p to q is k belongs to the
+/// face: inside it, or on that side when the side faces up or left (the faces on either side of a
+/// shared side see it running opposite ways, so exactly one of them owns it). sign: the face's
+/// turn on the screen.
+bool Owns(double k, const ScreenCorner& p, const ScreenCorner& q, double sign)
+{
+    if (k != 0.0)
+        return k > 0.0;
+    const double dx = (q.x - p.x) * sign, dy = (q.y - p.y) * sign;
+    return dy > 0.0 || (dy == 0.0 && dx < 0.0);
+}
+
+} // namespace
+
+ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera* camera, double left,
+                             double right, double bottom, double top, double maxThickness, int cells)
+    : m_left(left), m_bottom(bottom), m_cellWidth((right - left) / cells),
+      m_cellHeight((top - bottom) / cells), m_maxThickness(maxThickness), m_cells(cells),
+      m_depthSums(std::size_t(cells) * std::size_t(cells), 0.0), m_surface(m_depthSums.size(), 0.0)
+{
+    if (!(m_cellWidth > 0.0) || !(m_cellHeight > 0.0) || !std::isfinite(m_cellWidth * m_cellHeight))
+        return;
+    const mudbox::Mesh* const mesh = GeometryCurrentLevel(geometry);
+    const mudbox::Matrix toWorld = TransformMatrix(TransformOfGeometry(geometry));
+    const double aspect = ViewAspect(camera);
+    const std::uint32_t vertexTotal = VertexTotal(mesh);
+    std::vector<ScreenCorner> screen;
+    screen.reserve(vertexTotal);
+    for (std::uint32_t i = 0; i < vertexTotal; ++i) {
+        const mudbox::Vector world = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
+        const mudbox::Vector view = ProjectToView(camera, world);
+        screen.push_back({double(view.x) * aspect, double(view.y), double(view.z), world});
+    }
+
+    const double cellArea = m_cellWidth * m_cellHeight;
+    // The cell of a coordinate, in double and kept just outside the grid before it becomes an
+    // int: far-flung corners must not overflow it.
+    const auto cellOf = [&](double at, double origin, double size) {
+        return int(std::clamp(std::floor((at - origin) / size), -1.0, double(m_cells)));
+    };
+    const auto add = [&](const ScreenCorner& a, const ScreenCorner& b, const ScreenCorner& c) {
+        const double twiceArea = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (!std::isfinite(twiceArea + a.depth + b.depth + c.depth))
+            return;
+        const mudbox::Vector u = b.world - a.world, v = c.world - a.world;
+        const double surface = 0.5 * (std::fabs(double(u.y) * v.z - double(u.z) * v.y) +
+                                      std::fabs(double(u.z) * v.x - double(u.x) * v.z) +
+                                      std::fabs(double(u.x) * v.y - double(u.y) * v.x));
+        // Faces turned one way on the screen face the eye, the others face away.
+        const double sign = twiceArea > 0.0 ? 1.0 : -1.0;
+        const double screenArea = 0.5 * std::fabs(twiceArea);
+        bool covered = false;
+        if (screenArea > 0.0) {
+            // The depth at each cell centre the face covers, and its surface shared among those
+            // cells by its area on the screen.
+            const int x0 = std::max(0, cellOf(std::min({a.x, b.x, c.x}), m_left, m_cellWidth));
+            const int x1 = std::min(m_cells - 1, cellOf(std::max({a.x, b.x, c.x}), m_left, m_cellWidth));
+            const int y0 = std::max(0, cellOf(std::min({a.y, b.y, c.y}), m_bottom, m_cellHeight));
+            const int y1 = std::min(m_cells - 1, cellOf(std::max({a.y, b.y, c.y}), m_bottom, m_cellHeight));
+            const double surfacePerCell = surface * std::min(1.0, cellArea / screenArea);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const double px = m_left + (x + 0.5) * m_cellWidth,
+                                 py = m_bottom + (y + 0.5) * m_cellHeight;
+                    const double ka = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / twiceArea;
+                    const double kb = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / twiceArea;
+                    const double kc = ((a.x - px) * (b.y - py) - (b.x - px) * (a.y - py)) / twiceArea;
+                    // A centre on a side shared by two faces belongs to one of them only.
+                    if (!Owns(ka, c, b, sign) || !Owns(kb, a, c, sign) || !Owns(kc, b, a, sign))
+                        continue;
+                    covered = true;
+                    const std::size_t cell = std::size_t(y) * std::size_t(m_cells) + std::size_t(x);
+                    m_depthSums[cell] += sign * (ka * a.depth + kb * b.depth + kc * c.depth);
+                    m_surface[cell] += surfacePerCell;
+                }
+        }
+        if (covered)
+            return;
+        // A face that covers no cell centre (a small one, or one seen edge on) is spread along its
+        // longest side on the screen: its mean depth weighted by its share of the cells there, and
+        // all its surface.
+        const ScreenCorner* from = &a;
+        const ScreenCorner* to = &b;
+        for (const auto& [p, q] : {std::pair<const ScreenCorner*, const ScreenCorner*>{&b, &c}, {&c, &a}})
+            if (std::hypot(q->x - p->x, q->y - p->y) > std::hypot(to->x - from->x, to->y - from->y)) {
+                from = p;
+                to = q;
+            }
+        const double spans =
+            std::max(std::fabs(to->x - from->x) / m_cellWidth, std::fabs(to->y - from->y) / m_cellHeight);
+        const int samples = int(std::min(spans, 2.0 * m_cells)) + 1;
+        const double depth = sign * (a.depth + b.depth + c.depth) / 3.0 * screenArea / cellArea / samples;
+        for (int k = 0; k < samples; ++k) {
+            const double t = (k + 0.5) / samples;
+            const int x = cellOf(from->x + t * (to->x - from->x), m_left, m_cellWidth);
+            const int y = cellOf(from->y + t * (to->y - from->y), m_bottom, m_cellHeight);
+            if (x < 0 || x >= m_cells || y < 0 || y >= m_cells)
+                continue;
+            const std::size_t cell = std::size_t(y) * std::size_t(m_cells) + std::size_t(x);
+            m_depthSums[cell] += depth;
+            m_surface[cell] += surface / samples;
+        }
+    };
+
+    const bool triangles = FaceKind(mesh) == 0;
+    const std::uint32_t faceTotal = FaceTotal(mesh);
+    for (std::uint32_t f = 0; f < faceTotal; ++f) {
+        std::uint32_t v[4];
+        const int corners = triangles ? 3 : 4;
+        bool inRange = true;
+        for (int k = 0; k < corners; ++k) {
+            v[k] = triangles ? mesh->TriangleIndex(f, k) : mesh->QuadIndex(f, k);
+            inRange = inRange && v[k] < screen.size();
+        }
+        if (!inRange)
+            continue;
+        add(screen[v[0]], screen[v[1]], screen[v[2]]);
+        if (!triangles)
+            add(screen[v[0]], screen[v[2]], screen[v[3]]);
+    }
+}
+
+double ScreenProfile::Thickness(double x, double y) const
+{
+    if (!(m_cellWidth > 0.0) || !(m_cellHeight > 0.0))
+        return 0.0;
+    const double column = std::floor((x - m_left) / m_cellWidth),
+                 row = std::floor((y - m_bottom) / m_cellHeight);
+    if (!(column >= 0.0 && column < m_cells && row >= 0.0 && row < m_cells))
+        return 0.0;
+    // A mesh wound inward gives the thickness with its sign turned; one that is not closed, any.
+    return std::min(std::fabs(m_depthSums[std::size_t(row) * m_cells + std::size_t(column)]), m_maxThickness);
+}
+
+double ScreenProfile::ThicknessAlong(const std::vector<RingPoint>& ring) const
+{
+    const double step = std::min(m_cellWidth, m_cellHeight);
+    if (!(step > 0.0))
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const RingPoint& p = ring[i];
+        const RingPoint& q = ring[i + 1 == ring.size() ? 0 : i + 1];
+        const double length = std::hypot(q[0] - p[0], q[1] - p[1]);
+        if (!std::isfinite(length))
+            continue;
+        const int samples = int(std::min(length / step, 4.0 * m_cells)) + 1;
+        for (int k = 0; k < samples; ++k) {
+            const double t = (k + 0.5) / samples;
+            sum += Thickness(p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])) * length / samples;
+        }
+    }
+    return sum;
+}
+
+double ScreenProfile::SurfaceWithin(const std::vector<std::vector<RingPoint>>& rings) const
+{
+    if (!(m_cellWidth > 0.0) || !(m_cellHeight > 0.0))
+        return 0.0;
+    double sum = 0.0;
+    for (int y = 0; y < m_cells; ++y)
+        for (const auto& [from, to] : CoveredRuns(rings, true, m_bottom + (y + 0.5) * m_cellHeight)) {
+            // The cells whose centres lie in the run.
+            const double first = std::max(0.0, std::ceil((from - m_left) / m_cellWidth - 0.5));
+            const double last = std::min(double(m_cells - 1), std::floor((to - m_left) / m_cellWidth - 0.5));
+            for (int x = int(first); first <= last && x <= int(last); ++x)
+                sum += m_surface[std::size_t(y) * std::size_t(m_cells) + std::size_t(x)];
+        }
+    return sum;
+}
