@@ -37,7 +37,7 @@ void DynaTools::DynaBool(int operation)
         ReportError(QStringLiteral("Geometry must be closed to process."));
         return;
     }
-    if (!AcceptLevelSetSources(QStringLiteral("DynaBool"), voxelSize, {a, b}))
+    if (!AcceptLevelSetWork(QStringLiteral("DynaBool"), [&] { return EstimateDynaBool(a, b, voxelSize); }))
         return;
     const QString name = ResultName(a->Name(nullptr), replaceSources, QStringLiteral("-boolean"));
 

@@ -101,7 +101,9 @@ void DynaTools::DynaCut()
         return;
     }
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynacut"));
-    if (!AcceptCutSource(source, voxelSize, MirrorModes(mirror).size(), splitOnly))
+    if (!AcceptLevelSetWork(QStringLiteral("DynaCut"), [&] {
+            return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly);
+        }))
         return;
 
     // Without "Split Only" only the outside part is made.

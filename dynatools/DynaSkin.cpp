@@ -23,7 +23,7 @@ void DynaTools::DynaSkin()
         ReportError(QStringLiteral("Geometry must be closed to process."));
         return;
     }
-    if (!AcceptLevelSetSources(QStringLiteral("DynaSkin"), voxelSize, {source}))
+    if (!AcceptLevelSetWork(QStringLiteral("DynaSkin"), [&] { return EstimateDynaSkin(source, voxelSize); }))
         return;
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynaskin"));
 

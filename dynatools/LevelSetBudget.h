@@ -3,24 +3,52 @@
 // built: sources with coordinates that are not numbers, or whose level sets would leave the
 // library's 32-bit voxel coordinates or outgrow the memory within the process's reach, are
 // refused with one error box while nothing has changed yet.
+//
+// The memory is estimated step by step as each action runs: what each conversion needs while it
+// runs, beside the level sets and meshes still held from the steps before it, and the largest of
+// these is the action's peak. Each level set is sized by the narrow band round the surface it is
+// made from (the band of the faces' areas, or of the cutter prism's caps and walls as clipped).
 
 #include "host/HostInterface.h"
 
+#include <QList>
 #include <QString>
 
-#include <cstddef>
-#include <initializer_list>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
-/// Checks, in order, that every source's vertices lie at finite world positions, then that the
-/// level sets of all sources together fit the voxel coordinates and the memory within reach at
-/// voxelSize. Returns true when the action may go on; otherwise shows one error box (the memory
-/// one naming actionName) and returns false. Sources: not null, each with a current level.
-/// Reads only; one pass over each source's vertices and one over its faces.
-bool AcceptLevelSetSources(const QString& actionName, double voxelSize,
-                           std::initializer_list<const mudbox::Geometry*> sources);
+/// What one action's level-set work asks for.
+struct LevelSetEstimate {
+    /// False when a source has a world position that is not a finite number.
+    bool finite = true;
+    /// The largest voxel coordinate any of its level sets reaches, its band included.
+    double reachInVoxels = 0.0;
+    /// The most memory the action adds at any one time, in bytes.
+    double peakBytes = 0.0;
+};
 
-/// As AcceptLevelSetSources for DynaCut's object, with room also for its cutter prisms: the
-/// prism and each of its mirrorImages, each bounded by the object's world box grown by the
-/// narrow band; with splitOnly both level sets are copied, so twice the room.
-bool AcceptCutSource(const mudbox::Geometry* object, double voxelSize, std::size_t mirrorImages,
-                     bool splitOnly);
+/// DynaSkin of source at voxelSize. Source: not null, with a current level. Reads only; one pass
+/// over the vertices and one over the faces. Throws std::bad_alloc.
+LevelSetEstimate EstimateDynaSkin(const mudbox::Geometry* source, double voxelSize);
+
+/// DynaBool of a and b at voxelSize (any of the three operations). As EstimateDynaSkin.
+LevelSetEstimate EstimateDynaBool(const mudbox::Geometry* a, const mudbox::Geometry* b, double voxelSize);
+
+/// DynaCut of object at voxelSize with the view curve's points (as the view curve gives them),
+/// seen by the scene's camera, with the prism's images in mirrorModes (0 across the side axis, 1
+/// across the up axis, 2 across both) united into the cutter, and with splitOnly both parts
+/// made. As EstimateDynaSkin; also reads the camera.
+LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSize,
+                                 const QList<mudbox::Vector>& curve,
+                                 const std::vector<std::int32_t>& mirrorModes, bool splitOnly);
+
+/// Whether an action with this estimate may run, given withinReach bytes of memory (see
+/// MemoryWithinReach). Otherwise shows one error box and returns false: the invalid-position one
+/// when it is not finite, the memory one naming actionName when its level sets leave the voxel
+/// coordinates or its peak exceeds withinReach.
+bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate, std::uint64_t withinReach);
+
+/// Runs estimate and decides with AcceptEstimate against the memory within reach now; memory
+/// running out for the estimate itself is refused with the memory message.
+bool AcceptLevelSetWork(const QString& actionName, const std::function<LevelSetEstimate()>& estimate);

@@ -12,6 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #if defined(__unix__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -184,6 +189,17 @@ std::uint64_t MemoryWithinReach(const std::string& systemRoot)
 }
 
 std::uint64_t MemoryWithinReach() { return MemoryWithinReach("/"); }
+
+unsigned ProcessorsWithinReach()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return unsigned(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void* MapReserveBlock(std::size_t bytes) noexcept
 {

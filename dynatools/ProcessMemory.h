@@ -25,6 +25,10 @@ std::uint64_t MemoryWithinReach(const std::string& systemRoot);
 /// MemoryWithinReach of this system, read from "/".
 std::uint64_t MemoryWithinReach();
 
+/// The processors this process may run on (its affinity mask), and so the threads the library's
+/// parallel loops run on; at least 1. Never throws.
+unsigned ProcessorsWithinReach();
+
 /// Maps bytes of address space of its own, outside the allocator's heaps, so that unmapping it
 /// gives the address space back to every thread alike. Returns null when the system refuses.
 void* MapReserveBlock(std::size_t bytes) noexcept;

@@ -11,13 +11,22 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "minihost/Shapes.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
 
 namespace {
 
-// Small enough to pass the up-front estimate of what the action needs, too large for the limit.
+// A sphere whose faces come in no spatial order: every thread that voxelizes a share of them
+// touches the whole surface, which the up-front estimate does not foresee. It lets the action
+// through, and memory runs out inside the library.
 const char* const kScenario = R"({
-  "objects": [{"name": "Big", "shape": "sphere", "radius": 26, "segments": 60}],
+  "objects": [{"name": "Big", "obj": "shuffled.obj"}],
   "active": "Big",
   "steps": [
     {"snapshot": "before"},
@@ -27,6 +36,26 @@ const char* const kScenario = R"({
     {"snapshot": "after"}
   ]
 })";
+
+/// A sphere of radius 26 and 6 x 60 x 60 quads as OBJ text, its faces in a fixed shuffled order.
+QByteArray ShuffledSphereObj()
+{
+    const minihost::MeshData sphere = minihost::MakeSphere(26.0f, 60, true);
+    QByteArray text;
+    for (const mudbox::Vector& p : sphere.positions)
+        text += "v " + QByteArray::number(p.x, 'g', 9) + ' ' + QByteArray::number(p.y, 'g', 9) + ' ' +
+                QByteArray::number(p.z, 'g', 9) + '\n';
+    std::vector<std::size_t> order(sphere.indices.size() / 4);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    for (const std::size_t f : order) {
+        text += 'f';
+        for (std::size_t c = 0; c < 4; ++c)
+            text += ' ' + QByteArray::number(sphere.indices[4 * f + c] + 1);
+        text += '\n';
+    }
+    return text;
+}
 
 // Meshes that the scenario format cannot describe, as OBJ files beside it.
 const char* const kTetrahedronWithHugeVertex = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 3e38\n"
@@ -123,7 +152,7 @@ bool CanLimit()
 TEST(LibraryFailure, OutOfMemoryInsideOpenVdbChangesNothing)
 {
     if (!CanLimit()) GTEST_SKIP() << "needs prlimit (util-linux) and a build without sanitizers";
-    const Snapshots run = RunLimited(kScenario, {}, 629145600, 120000);
+    const Snapshots run = RunLimited(kScenario, {{"shuffled.obj", ShuffledSphereObj()}}, qint64(700) << 20, 120000);
 
     const QJsonArray messages = run.after["messages"].toArray();
     ASSERT_EQ(messages.size(), 1);

@@ -1,0 +1,306 @@
+#include "dynatools/LevelSetSurvey.h"
+
+#include "dynatools/CurveCutter.h"
+#include "dynatools/CutterClipping.h"
+#include "dynatools/MirroredOutline.h"
+#include "dynatools/ScreenProfile.h"
+
+#include "plugin/GeometryHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The conversions' narrow band, in voxels on each side of the surface.
+constexpr double HalfWidth = 3.0;
+// The band plus the voxel the mesher's stencil reaches beyond it.
+constexpr double BandVoxels = HalfWidth + 1.0;
+// Voxel coordinates are 32-bit. Staying within 2^30 leaves room for the library's own sums of
+// coordinates (box extents, node origins plus node sizes) on either side.
+constexpr double LargestVoxelCoordinate = double(std::int64_t(1) << 30) - 4096.0;
+constexpr double Pi = 3.14159265358979323846;
+// A surface too small for its area to count still takes a few of the library's 8^3 leaves.
+constexpr double SmallestBandVoxels = 8.0 * 512.0;
+constexpr double LeafVoxels = 8.0;
+// The library voxelizes a mesh of fewer polygons than this in pieces: each triangle is split in
+// four, level after level, while it spans more than two leaves and the pieces still number fewer
+// than this; the pieces run as tasks on any of the threads, each of which keeps its own copy of
+// every leaf its pieces touch.
+constexpr double PieceLimit = 1000.0;
+
+struct Box {
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+
+    void Add(const double p[3])
+    {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    bool IsEmpty() const { return lo[0] > hi[0]; }
+    double ReachInVoxels(double voxelSize) const
+    {
+        double reach = 0.0;
+        for (int k = 0; k < 3; ++k)
+            reach = std::max({reach, std::fabs(lo[k]), std::fabs(hi[k])});
+        return reach / voxelSize + BandVoxels;
+    }
+    /// Voxels in the box grown by the band on every side: no level set of anything inside it
+    /// has more active voxels.
+    double GrownVoxels(double voxelSize) const
+    {
+        double voxels = 1.0;
+        for (int k = 0; k < 3; ++k)
+            voxels *= (hi[k] - lo[k]) / voxelSize + 2.0 * BandVoxels;
+        return voxels;
+    }
+};
+
+struct Vec {
+    double x = 0.0, y = 0.0, z = 0.0;
+};
+Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec Cross(const Vec& u, const Vec& v)
+{
+    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+double Length(const Vec& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+/// The sum of the absolute components: how many voxel edges of one unit a unit area with this
+/// normal crosses, per unit length.
+double Manhattan(const Vec& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
+Vec ToVec(const mudbox::Vector& v) { return {v.x, v.y, v.z}; }
+
+/// How many times four the pieces of a mesh of `polygons` can multiply before they reach
+/// PieceLimit.
+int SplitLevels(double polygons)
+{
+    int levels = 0;
+    for (double pieces = polygons; pieces > 0.0 && pieces < PieceLimit; pieces *= 4.0)
+        ++levels;
+    return levels;
+}
+
+/// The leaf copies beyond the first that threads make of a triangle's band while they voxelize
+/// its pieces. A triangle split k times has 2^k rows of pieces across its height; where a row is
+/// thinner than a leaf, several rows (run by different threads) touch the same leaves.
+double ExtraCopies(double extentVoxels, double heightVoxels, int splitLevels, unsigned threads)
+{
+    const int levels = std::min(int(extentVoxels / (2.0 * LeafVoxels)), splitLevels);
+    if (levels <= 0)
+        return 0.0;
+    const double rows = std::ldexp(1.0, std::min(levels, 30));
+    const double stacked = std::clamp(LeafVoxels * rows / std::max(heightVoxels, 1e-9), 1.0, rows);
+    return std::min(double(threads), stacked) - 1.0;
+}
+
+/// Area-weighted sums over a surface's triangles.
+struct TriangleSums {
+    double area = 0.0;
+    double crossings = 0.0;  // area times the normal's Manhattan length
+    double copiesArea = 0.0; // area times ExtraCopies
+};
+
+void AddTriangle(const Vec& a, const Vec& b, const Vec& c, double voxelSize, int splitLevels,
+                 unsigned threads, TriangleSums& sums)
+{
+    const Vec n = Cross(b - a, c - a);
+    const double area = 0.5 * Length(n);
+    const double longest = std::max({Length(b - a), Length(c - b), Length(a - c)});
+    const double extent = std::max({std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x}),
+                                    std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}),
+                                    std::max({a.z, b.z, c.z}) - std::min({a.z, b.z, c.z})});
+    sums.area += area;
+    sums.crossings += 0.5 * Manhattan(n);
+    if (splitLevels > 0 && longest > 0.0)
+        sums.copiesArea +=
+            area * ExtraCopies(extent / voxelSize, 2.0 * area / longest / voxelSize, splitLevels, threads);
+}
+
+/// The band round one face: at least the slab of its area and the tube round its longest edge;
+/// the tube only counts for edges well longer than the band is thick, where neighbouring faces'
+/// tubes no longer overlap (long slivers, far-flung vertices).
+double FaceBand(const Vec* p, int corners, double band)
+{
+    // Half the cross product of the diagonals: a triangle's area, a quad's projected area.
+    const Vec n = Cross(p[corners == 3 ? 1 : 2] - p[0], p[corners - 1] - p[corners == 3 ? 0 : 1]);
+    double longest = 0.0;
+    for (int c = 0; c < corners; ++c)
+        longest = std::max(longest, Length(p[(c + 1) % corners] - p[c]));
+    const double slab = 2.0 * band * 0.5 * Length(n);
+    const double tube = longest > 4.0 * band ? Pi * band * band * longest : 0.0;
+    return std::max(slab, tube);
+}
+
+SurfaceMeasure Finish(double bandVolume, const TriangleSums& sums, double boundVoxels, double voxelSize)
+{
+    SurfaceMeasure surface;
+    const double voxelVolume = voxelSize * voxelSize * voxelSize;
+    surface.bandVoxels = SmallestBandVoxels + std::min(bandVolume / voxelVolume, boundVoxels);
+    surface.quads = sums.crossings / (voxelSize * voxelSize);
+    surface.extraCopies = sums.area > 0.0 ? sums.copiesArea / sums.area : 0.0;
+    return surface;
+}
+
+} // namespace
+
+bool WithinVoxelCoordinates(double reachInVoxels) { return reachInVoxels <= LargestVoxelCoordinate; }
+
+SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, unsigned threads)
+{
+    SourceMeasure measure;
+    const mudbox::Mesh* const mesh = GeometryCurrentLevel(geometry);
+    const mudbox::Matrix toWorld = TransformMatrix(TransformOfGeometry(geometry));
+    const std::uint32_t vertexTotal = VertexTotal(mesh);
+    std::vector<Vec> world;
+    world.reserve(vertexTotal);
+    for (std::uint32_t i = 0; i < vertexTotal; ++i) {
+        const mudbox::Vector p = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
+        if (!IsFinite(p)) {
+            measure.finite = false;
+            return measure;
+        }
+        world.push_back(ToVec(p));
+    }
+
+    // Only the positions the faces use are voxelized: an unused far vertex moves no coordinate.
+    const std::uint32_t faceTotal = FaceTotal(mesh);
+    const int corners = FaceKind(mesh) == 0 ? 3 : 4;
+    const int splitLevels = SplitLevels(faceTotal);
+    const double band = HalfWidth * voxelSize;
+    Box box;
+    TriangleSums sums;
+    double bandVolume = 0.0;
+    for (std::uint32_t f = 0; f < faceTotal; ++f) {
+        Vec p[4];
+        bool inRange = true;
+        for (int c = 0; c < corners && inRange; ++c) {
+            const std::uint32_t v = corners == 3 ? mesh->TriangleIndex(f, c) : mesh->QuadIndex(f, c);
+            inRange = v < world.size();
+            if (inRange)
+                p[c] = world[v];
+        }
+        if (!inRange)
+            continue;
+        for (int c = 0; c < corners; ++c) {
+            const double d[3] = {p[c].x, p[c].y, p[c].z};
+            box.Add(d);
+        }
+        bandVolume += FaceBand(p, corners, band);
+        // A quad is voxelized as the triangles (0, 1, 2) and (0, 3, 2).
+        AddTriangle(p[0], p[1], p[2], voxelSize, splitLevels, threads, sums);
+        if (corners == 4)
+            AddTriangle(p[0], p[3], p[2], voxelSize, splitLevels, threads, sums);
+    }
+    if (box.IsEmpty())
+        return measure;
+    measure.reachInVoxels = box.ReachInVoxels(voxelSize);
+    measure.surface = Finish(bandVolume, sums, box.GrownVoxels(voxelSize), voxelSize);
+    return measure;
+}
+
+CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
+                            const QList<mudbox::Vector>& curve, bool acrossSide, bool acrossUp,
+                            unsigned threads)
+{
+    CutterMeasure measure;
+    const ViewCamera* const camera = SceneViewCamera();
+    const mudbox::AxisAlignedBoundingBox objectBox = ObjectWorldBox(object);
+    if (objectBox.IsEmpty())
+        return measure;
+    const double margin = CutterClipMargin(voxelSize);
+    Box grown;
+    const double lo[3] = {objectBox.min.x - margin, objectBox.min.y - margin, objectBox.min.z - margin};
+    const double hi[3] = {objectBox.max.x + margin, objectBox.max.y + margin, objectBox.max.z + margin};
+    grown.Add(lo);
+    grown.Add(hi);
+    measure.reachInVoxels = grown.ReachInVoxels(voxelSize);
+
+    const CutterReach reach = CutterReachOf(camera, objectBox, margin);
+    const QList<mudbox::Vector> clipped = ClipCurveToReach(curve, reach);
+    if (clipped.size() < 3)
+        return measure;
+    const float aspect = ViewAspect(camera);
+    const auto world = [&](double x, double y, float depth) {
+        return ToVec(UnprojectFromView(camera, mudbox::Vector(float(x) / aspect, float(y), depth)));
+    };
+    std::vector<RingPoint> ring;
+    ring.reserve(std::size_t(clipped.size()));
+    for (const mudbox::Vector& p : clipped)
+        ring.push_back({double(p.x), double(p.y)});
+
+    // The walls, quad by quad between the caps, voxelized as two triangles each; the caps hold
+    // about as many triangles as the ring has points.
+    const int splitLevels = SplitLevels(4.0 * double(ring.size()));
+    TriangleSums walls;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const RingPoint& p = ring[i];
+        const RingPoint& q = ring[i + 1 == ring.size() ? 0 : i + 1];
+        const Vec a = world(p[0], p[1], reach.aheadDepth), b = world(q[0], q[1], reach.aheadDepth);
+        const Vec c = world(q[0], q[1], reach.behindDepth), d = world(p[0], p[1], reach.behindDepth);
+        AddTriangle(a, b, c, voxelSize, splitLevels, threads, walls);
+        AddTriangle(a, c, d, voxelSize, splitLevels, threads, walls);
+    }
+    // The caps: the ring's covered area in view units, at each cap's scale, facing the view.
+    const mudbox::Vector centreOnView = ProjectToView(camera, objectBox.Center());
+    const RingPoint centre = {double(centreOnView.x) * aspect, double(centreOnView.y)};
+    const OutlineMeasure alone = MeasureMirroredOutline(ring, centre, false, false);
+    double caps = 0.0;
+    for (const float depth : {reach.aheadDepth, reach.behindDepth}) {
+        const Vec origin = world(0.0, 0.0, depth);
+        caps +=
+            alone.area * Length(world(1.0, 0.0, depth) - origin) * Length(world(0.0, 1.0, depth) - origin);
+    }
+    const double capCrossings = caps * Manhattan(ToVec(ViewDirection(camera)));
+
+    const double boundVoxels = grown.GrownVoxels(voxelSize);
+    const double slabPerArea = 2.0 * HalfWidth * voxelSize;
+    TriangleSums prism = walls;
+    prism.area += caps;
+    prism.crossings += capCrossings;
+    measure.prism = Finish(slabPerArea * prism.area, prism, boundVoxels, voxelSize);
+
+    // Images mirrored across the view's side and up axes through the object's centre: the
+    // united cutter covers their screen outline together, walls where that outline runs.
+    measure.unitedBandVoxels = measure.prism.bandVoxels;
+    double wallShare = 1.0;
+    if ((acrossSide || acrossUp) && alone.area > 0.0 && alone.perimeter > 0.0) {
+        const OutlineMeasure united = MeasureMirroredOutline(ring, centre, acrossSide, acrossUp);
+        wallShare = united.perimeter / alone.perimeter;
+        const double unitedArea = caps * united.area / alone.area + walls.area * wallShare;
+        measure.unitedBandVoxels =
+            SmallestBandVoxels + std::min(slabPerArea * unitedArea / std::pow(voxelSize, 3), boundVoxels);
+    }
+
+    // The walls cut the object only where they run through it: the object's thickness along the
+    // rays of every ring's outline, the part of the united outline that no other image covers.
+    const std::vector<std::vector<RingPoint>> rings = WithMirrorImages(ring, centre, acrossSide, acrossUp);
+    double left = reach.left, right = reach.right, bottom = reach.bottom, top = reach.top;
+    if (!reach.clipsScreen) {
+        left = bottom = HUGE_VAL;
+        right = top = -HUGE_VAL;
+        for (const std::vector<RingPoint>& r : rings)
+            for (const RingPoint& p : r) {
+                left = std::min(left, p[0]);
+                right = std::max(right, p[0]);
+                bottom = std::min(bottom, p[1]);
+                top = std::max(top, p[1]);
+            }
+    }
+    const double depth = std::fabs(double(reach.aheadDepth) - double(reach.behindDepth));
+    const ScreenProfile profile(object, camera, left, right, bottom, top, depth);
+    double inside = 0.0;
+    for (const std::vector<RingPoint>& r : rings)
+        inside += profile.ThicknessAlong(r);
+    const float middle = 0.5f * (reach.aheadDepth + reach.behindDepth);
+    const double unit = Length(world(1.0, 0.0, middle) - world(0.0, 0.0, middle));
+    const double wallCrossingsPerArea = walls.area > 0.0 ? walls.crossings / walls.area : 0.0;
+    measure.wallQuads =
+        inside * unit * wallShare / double(rings.size()) * wallCrossingsPerArea / (voxelSize * voxelSize);
+    measure.objectQuadsWithin = profile.SurfaceWithin(rings) / (voxelSize * voxelSize);
+    return measure;
+}

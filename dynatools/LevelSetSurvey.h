@@ -1,0 +1,62 @@
+#pragma once
+// What the level sets of an action will hold, measured on the meshes and the view curve before
+// any level set is built: the voxels of each narrow band, the quads a mesh of each surface has,
+// and how many copies of its leaves the library's threads make while they voxelize it.
+
+#include "host/HostInterface.h"
+
+#include <QList>
+
+/// One level set's share of an action.
+struct SurfaceMeasure {
+    /// Active voxels of its narrow band (3 voxels each side), bounded by its box.
+    double bandVoxels = 0.0;
+    /// Quads of the mesh the mesher makes of its surface: every voxel edge that crosses the
+    /// surface gives one, so a face counts its area times the sum of its normal's absolute
+    /// components, over the voxel face area.
+    double quads = 0.0;
+    /// Copies of its band's leaves beyond the first that the voxelizing threads keep, averaged
+    /// over its area (see the .cpp).
+    double extraCopies = 0.0;
+};
+
+/// What a source geometry asks of its conversion at one voxel size.
+struct SourceMeasure {
+    /// False when a world position of its vertices is not a finite number (the rest is then 0).
+    bool finite = true;
+    /// The largest voxel coordinate its level set reaches, its band included (0 with no faces).
+    double reachInVoxels = 0.0;
+    SurfaceMeasure surface;
+};
+
+/// Measures the geometry's current level in world space (positions computed in float, as the
+/// conversion computes them, then surveyed in double), with threads voxelizing. Reads only; one
+/// pass over the vertices and one over the faces. Throws std::bad_alloc.
+SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, unsigned threads);
+
+/// The cutter DynaCut makes for object from the view-curve points (as the view curve gives them),
+/// seen by the scene's camera: the prism alone and the prism united with its images mirrored
+/// across the view's side axis (acrossSide), its up axis (acrossUp), or both and across both.
+struct CutterMeasure {
+    SurfaceMeasure prism;
+    /// The band of the cutter after the images are united into it (the prism's own with none).
+    double unitedBandVoxels = 0.0;
+    /// Quads that the united cutter's walls give a result: its walls where they run through the
+    /// object, never its caps, which lie beyond the object.
+    double wallQuads = 0.0;
+    /// Quads of the object's own surface within the united cutter's outline on the screen: what
+    /// the cut takes away from the object's surface.
+    double objectQuadsWithin = 0.0;
+    /// The largest voxel coordinate the cutter reaches.
+    double reachInVoxels = 0.0;
+};
+
+/// Measures the cutter as DynaCut builds it (clipped to the object's reach), with threads
+/// voxelizing. Reads the camera and the object's box only. Throws std::bad_alloc.
+CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
+                            const QList<mudbox::Vector>& curve, bool acrossSide, bool acrossUp,
+                            unsigned threads);
+
+/// Whether reachInVoxels stays within the library's 32-bit voxel coordinates, with room for its
+/// own sums of coordinates.
+bool WithinVoxelCoordinates(double reachInVoxels);

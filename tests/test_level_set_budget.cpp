@@ -1,0 +1,176 @@
+// The up-front estimate of what a DynaTools action needs: ordinary cuts that fit are let through
+// and what cannot fit is refused, with made-up figures for the memory within reach; and the
+// measures of the cutter and of the object on the screen that the estimate rests on.
+
+#include "HostFixture.h"
+
+#include "dynatools/LevelSetBudget.h"
+#include "dynatools/LevelSetSurvey.h"
+#include "dynatools/MirroredOutline.h"
+#include "dynatools/ScreenProfile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr double kGigabyte = 1024.0 * kMegabyte;
+constexpr double kDensity10 = 0.09; // the voxel size of the finest density level
+
+class LevelSetBudget : public HostTest {
+  protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        camera()->SetAspect(1.0f);
+        camera()->SetOrthographic(8.0f);
+    }
+
+    mudbox::Camera* camera() { return scene()->ViewCamera(); }
+
+    /// A lasso of `points` points round (x, y) of radius r, in view-curve units.
+    static QList<mudbox::Vector> Lasso(float x, float y, float r, int points = 48)
+    {
+        QList<mudbox::Vector> lasso;
+        for (int i = 0; i < points; ++i) {
+            const double a = 2.0 * 3.14159265358979323846 * i / points;
+            lasso.append({float(x + r * std::cos(a)), float(y + r * std::sin(a)), 0.0f});
+        }
+        return lasso;
+    }
+
+    /// The square [x0, x1] x [y0, y1] as a view curve.
+    static QList<mudbox::Vector> Square(float x0, float y0, float x1, float y1)
+    {
+        return {{x0, y0, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}, {x0, y1, 0.0f}};
+    }
+
+    static std::vector<RingPoint> Ring(const QList<mudbox::Vector>& curve)
+    {
+        std::vector<RingPoint> ring;
+        for (const mudbox::Vector& p : curve)
+            ring.push_back({double(p.x), double(p.y)});
+        return ring;
+    }
+};
+
+// Each of these cuts was made by a build without the estimate, inside the limit given; the
+// estimate must let every one through. The last rows need more than all the memory there is.
+TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused)
+{
+    const std::vector<std::int32_t> none, xy = {0, 1, 2};
+    struct CutCase {
+        const char* label;
+        float radius;
+        std::vector<std::int32_t> mirror;
+        bool split;
+        double withinReach;
+        bool accepted;
+    };
+    // An address-space limit leaves what the host has mapped before the action out of reach.
+    const CutCase cases[] = {
+        {"r 15, XY, split, 2 GB limit", 15, xy, true, 2 * kGigabyte - 600 * kMegabyte, true},
+        {"r 40, no mirror, 2 GB limit", 40, none, false, 2 * kGigabyte - 600 * kMegabyte, true},
+        {"r 20, XY, split, 4 GB limit", 20, xy, true, 4 * kGigabyte - 600 * kMegabyte, true},
+        {"r 50, XY, split, 20 GB limit", 50, xy, true, 20 * kGigabyte - 600 * kMegabyte, true},
+        {"r 10, XY, split, 1 GB available", 10, xy, true, 1 * kGigabyte, true},
+        {"r 50, XY, split, 1 GB available", 50, xy, true, 1 * kGigabyte, false},
+        {"r 40, no mirror, 300 MB available", 40, none, false, 300 * kMegabyte, false},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        host().Reset();
+        host().ClearMessages();
+        camera()->SetOrthographic(3.0f * c.radius);
+        mudbox::Geometry* const sphere = Add("Ball", minihost::MakeSphere(c.radius, 48, true));
+        const LevelSetEstimate estimate =
+            EstimateDynaCut(sphere, kDensity10, Lasso(0.2f, 0.1f, 0.12f), c.mirror, c.split);
+
+        EXPECT_EQ(AcceptEstimate("DynaCut", estimate, std::uint64_t(c.withinReach)), c.accepted)
+            << "estimate " << estimate.peakBytes / kMegabyte << " MB";
+        EXPECT_EQ(
+            MessageTexts(),
+            c.accepted
+                ? QStringList{}
+                : QStringList{
+                      "Not enough memory to DynaCut at this density level; try a lower density level."});
+    }
+}
+
+TEST(MirroredOutline, UnitesTheRingWithItsImages)
+{
+    const std::vector<RingPoint> unit = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::vector<RingPoint> straddling = {{-0.25, 0}, {0.75, 0}, {0.75, 1}, {-0.25, 1}};
+    const std::vector<RingPoint> corner = {{-0.25, -0.25}, {0.75, -0.25}, {0.75, 0.75}, {-0.25, 0.75}};
+    const std::vector<RingPoint> bowtie = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+    struct OutlineCase {
+        const char* label;
+        std::vector<RingPoint> ring;
+        RingPoint centre;
+        bool acrossSide, acrossUp;
+        double area, perimeter;
+    };
+    const OutlineCase cases[] = {
+        {"alone", unit, {0, 0}, false, false, 1.0, 4.0},
+        {"an image clear of it", unit, {-0.5, 0}, true, false, 2.0, 8.0},
+        {"an image on top of it", unit, {0.5, 0}, true, false, 1.0, 4.0},
+        {"an image overlapping half", straddling, {0, 0}, true, false, 1.5, 5.0},
+        {"across the up axis", straddling, {0, 1}, false, true, 2.0, 8.0},
+        {"three images round a corner", corner, {0, 0}, true, true, 2.25, 6.0},
+        {"a ring crossing itself, both loops", bowtie, {0, 0}, false, false, 0.5, 2.0 + 2.0 * std::sqrt(2.0)},
+    };
+    for (const OutlineCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const OutlineMeasure m = MeasureMirroredOutline(c.ring, c.centre, c.acrossSide, c.acrossUp);
+        EXPECT_NEAR(m.area, c.area, 0.01 * c.area);
+        EXPECT_NEAR(m.perimeter, c.perimeter, 0.01 * c.perimeter);
+    }
+}
+
+// A 2 x 2 x 2 box seen face on in a view 8 high: one view-curve unit is 4 world units, the box
+// spans [-0.25, 0.25] on the screen and is 2 deep everywhere on it.
+TEST_F(LevelSetBudget, ScreenProfileMeasuresThicknessAndSurfaceOnTheScreen)
+{
+    const mudbox::Geometry* const box = Add("Box", minihost::MakeBox({2, 2, 2}, true));
+    const ScreenProfile profile(box, SceneViewCamera(), -0.5, 0.5, -0.5, 0.5, 100.0);
+
+    EXPECT_NEAR(profile.ThicknessAlong(Ring(Square(-0.1f, -0.1f, 0.1f, 0.1f))), 0.8 * 2.0, 0.02);
+    EXPECT_NEAR(profile.ThicknessAlong(Ring(Square(0.3f, -0.1f, 0.45f, 0.1f))), 0.0, 1e-9)
+        << "beside the box a ray runs through nothing";
+    // Six faces of area 4, each crossed along one axis.
+    EXPECT_NEAR(profile.SurfaceWithin({Ring(Square(-0.4f, -0.4f, 0.4f, 0.4f))}), 24.0, 0.5);
+    EXPECT_NEAR(profile.SurfaceWithin({Ring(Square(-0.4f, -0.4f, 0.0f, 0.4f))}), 12.0, 0.5)
+        << "the faces seen edge on count where they stand on the screen";
+}
+
+// Round a 4 x 4 x 4 box seen face on in a view 8 high (the box spans [-0.5, 0.5] on the screen).
+TEST_F(LevelSetBudget, CutterMeasureCountsImagesAndWallsOnlyWhereTheyAdd)
+{
+    const mudbox::Geometry* const box = Add("Box", minihost::MakeBox({4, 4, 4}, true));
+    const double h = 0.5;
+    const unsigned threads = 1;
+
+    const CutterMeasure alone = MeasureCutter(box, h, Lasso(0.0f, 0.0f, 0.2f), false, false, threads);
+    const CutterMeasure centredXY = MeasureCutter(box, h, Lasso(0.0f, 0.0f, 0.2f), true, true, threads);
+    EXPECT_NEAR(centredXY.unitedBandVoxels, alone.unitedBandVoxels, 0.02 * alone.unitedBandVoxels)
+        << "images that fall on the prism itself add nothing";
+    const CutterMeasure apartX = MeasureCutter(box, h, Lasso(0.25f, 0.0f, 0.2f), true, false, threads);
+    EXPECT_NEAR(apartX.unitedBandVoxels - 4096.0, 2.0 * (alone.unitedBandVoxels - 4096.0),
+                0.03 * alone.unitedBandVoxels)
+        << "an image clear of the prism adds a prism";
+
+    // The walls of a square of side 1.6 world units inside the box run 4 deep: 4 x 1.6 x 4.
+    const CutterMeasure inside =
+        MeasureCutter(box, h, Square(-0.2f, -0.2f, 0.2f, 0.2f), false, false, threads);
+    EXPECT_NEAR(inside.wallQuads * h * h, 4.0 * 1.6 * 4.0, 1.0);
+    // The front and back faces within it are taken away: 2 x 1.6^2, to a cell of the grid the
+    // object is gathered on round the square's sides.
+    EXPECT_NEAR(inside.objectQuadsWithin * h * h, 2.0 * 1.6 * 1.6, 0.8);
+    const CutterMeasure beside =
+        MeasureCutter(box, h, Square(0.55f, -0.2f, 0.6f, 0.2f), false, false, threads);
+    EXPECT_NEAR(beside.wallQuads, 0.0, 1e-9) << "walls beside the object cut nothing";
+}
+
+} // namespace
