@@ -13,28 +13,28 @@ namespace {
 
 // What the steps of an action add to the memory resident in the process, per unit of the
 // measures of LevelSetSurvey: fitted to the peaks measured on spheres, boxes, tori, long bars and
-// cutter prisms at density levels 5, 7 and 10 on 2 and 8 threads (bench/bench_memory), so that
+// cutter prisms at density levels 5, 7 and 10 on 2, 4 and 8 threads (bench/bench_memory), so that
 // none is above its estimate, then given 5 % more for what varies from run to run. Memory freed by
 // one step mostly stays with the allocator's per-thread pools: the next conversion takes it up
 // again, but the level sets and meshes made meanwhile come on top of it.
 // - Once per action, the library's threads starting work.
-constexpr double StartBytes = 8.0 * 1048576.0;
-constexpr double StartBytesPerThread = 8.0 * 1048576.0;
+constexpr double StartBytes = 8.8 * 1048576.0;
+constexpr double StartBytesPerThread = 8.3 * 1048576.0;
 // - The largest conversion's working memory, per voxel of its band and per voxel for each further
 //   copy of its leaves that the voxelizing threads keep.
-constexpr double ConversionBytesPerBandVoxel = 13.7;
-constexpr double CopyBytesPerBandVoxel = 13.7;
+constexpr double ConversionBytesPerBandVoxel = 23.7;
+constexpr double CopyBytesPerBandVoxel = 8.3;
 // - Each level set kept from a conversion (the object's, the cutter prism's), per voxel of its
 //   band, and what uniting the mirror images adds to the cutter, per voxel its band grows by.
-constexpr double GridBytesPerBandVoxel = 17.2;
-constexpr double ImageBytesPerBandVoxel = 19.8;
+constexpr double GridBytesPerBandVoxel = 16.8;
+constexpr double ImageBytesPerBandVoxel = 10.3;
 // - The kept result's mesh, per quad: the mesher's lists and the host's mesh with its derived
 //   data.
-constexpr double MeshBytesPerQuad = 94.5;
+constexpr double MeshBytesPerQuad = 74.6;
 // - With "Split Only": the copies of both level sets, per voxel of their bands, and the cut-away
 //   part's mesh, per quad.
-constexpr double SplitBytesPerBandVoxel = 5.3;
-constexpr double SplitBytesPerQuad = 13.8;
+constexpr double SplitBytesPerBandVoxel = 2.1;
+constexpr double SplitBytesPerQuad = 61.8;
 
 double Start(unsigned threads) { return StartBytes + StartBytesPerThread * threads; }
 
