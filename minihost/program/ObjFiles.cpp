@@ -32,6 +32,10 @@ public:
     {
         const char* p = m_text.constData();
         const char* const end = p + m_text.size();
+        // A byte-order mark, which some editors put first in a UTF-8 file, is not part of the
+        // first statement.
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            p += 3;
         while (p != end) {
             ++m_line;
             const char* lineEnd = p;
