@@ -1,5 +1,6 @@
 #include "ObjFiles.h"
 
+#include "FaceTriangulation.h"
 #include "InputFiles.h"
 
 #include <algorithm>
@@ -230,13 +231,10 @@ MeshData ToMesh(Polygons polygons, bool quads, const QString& file)
     for (const std::uint32_t n : polygons.corners)
         triangles += n - 2;
     data.indices.reserve(3 * triangles);
+    FaceTriangulator triangulator;
     std::size_t first = 0;
     for (const std::uint32_t n : polygons.corners) {
-        for (std::uint32_t c = 1; c + 1 < n; ++c) {
-            data.indices.push_back(polygons.indices[first]);
-            data.indices.push_back(polygons.indices[first + c]);
-            data.indices.push_back(polygons.indices[first + c + 1]);
-        }
+        triangulator.Split(data.positions, &polygons.indices[first], n, data.indices);
         first += n;
     }
     return data;
