@@ -101,7 +101,6 @@ class CellGrid {
         return false;
     }
 
-    std::size_t CellCount() const { return m_columns * m_rows; }
     /// The items listed in cell: from First to Last, not included.
     const std::uint32_t* First(std::size_t cell) const { return m_items.data() + m_start[cell]; }
     const std::uint32_t* Last(std::size_t cell) const { return m_items.data() + m_start[cell + 1]; }

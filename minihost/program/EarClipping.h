@@ -47,8 +47,12 @@ class EarClipper {
     void Project();
     bool CrossesItself();
     bool IsEar(std::uint32_t corner) const;
-    /// Stops counting corner as a blocker once it has become convex.
+    /// Takes a cut beside corner into account: it may have become straight or convex.
     void Recheck(std::uint32_t corner);
+
+    // How a corner turns; all but convex ones may lie in another corner's ear. Ordered by how
+    // far they are from convex, which cutting only brings nearer.
+    enum : char { Convex, Straight, Reflex };
 
     const std::vector<Vec3>* m_ring = nullptr;
     Vec3 m_normal;
@@ -56,8 +60,11 @@ class EarClipper {
     double m_rounding = 0.0;         // a turn on the plane this close to 0 is decided by Turn
     CellGrid m_grid;
     std::vector<std::uint32_t> m_prev, m_next; // the live neighbours of each corner
-    std::vector<char> m_blocker;               // not convex: may lie in another corner's ear
-    std::uint32_t m_blockers = 0;
+    std::vector<char> m_live;                  // not cut off yet
+    std::vector<std::uint32_t> m_met;          // the latest edge each edge was checked against
+    std::vector<std::uint32_t> m_queue;        // corners to test, in turn
+    std::vector<char> m_blocker;               // how each corner turns
+    std::uint32_t m_reflex = 0;                // corners that turn the other way
 };
 
 } // namespace minihost
