@@ -18,22 +18,56 @@ Vec3 NewellNormal(const std::vector<Vec3>& face)
     return normal;
 }
 
-/// Whether the quad turns strictly the same way at every corner, from its corners in place: the
-/// commonest polygon of all, decided without copying it. A quad this does not take may still be
-/// convex.
-bool PlainlyConvexQuad(const std::vector<mudbox::Vector>& positions, const std::uint32_t* corners)
+Vec3 At(const std::vector<mudbox::Vector>& positions, std::uint32_t index)
 {
-    Vec3 p[4];
-    for (int i = 0; i < 4; ++i) {
-        const mudbox::Vector& v = positions[corners[i]];
-        p[i] = {v.x, v.y, v.z};
+    const mudbox::Vector& p = positions[index];
+    return {p.x, p.y, p.z};
+}
+
+/// Whether the face turns strictly the same way at every corner seen along its Newell normal,
+/// from its corners in place: most faces are convex, and this decides so without copying them.
+/// A face this does not take may still be convex.
+bool PlainlyConvex(const std::vector<mudbox::Vector>& positions, const std::uint32_t* corners,
+                   std::uint32_t n)
+{
+    const Vec3 first = At(positions, corners[0]);
+    Vec3 normal, last = At(positions, corners[1]) - first;
+    for (std::uint32_t i = 2; i < n; ++i) {
+        const Vec3 next = At(positions, corners[i]) - first;
+        normal = normal + last.Cross(next);
+        last = next;
     }
-    const Vec3 e[4] = {p[1] - p[0], p[2] - p[1], p[3] - p[2], p[0] - p[3]};
-    const Vec3 bend[4] = {e[3].Cross(e[0]), e[0].Cross(e[1]), e[1].Cross(e[2]), e[2].Cross(e[3])};
-    // Twice the Newell normal.
-    const Vec3 normal = bend[0] + bend[1] + bend[2] + bend[3];
-    return bend[0].Dot(normal) > 0.0 && bend[1].Dot(normal) > 0.0 && bend[2].Dot(normal) > 0.0 &&
-           bend[3].Dot(normal) > 0.0;
+    Vec3 in = first - At(positions, corners[n - 1]), at = first;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Vec3 next = At(positions, corners[i + 1 == n ? 0 : i + 1]);
+        const Vec3 out = next - at;
+        if (!(in.Cross(out).Dot(normal) > 0.0))
+            return false;
+        in = out;
+        at = next;
+    }
+    return true;
+}
+
+/// Whether, seen along normal, no corner of the face turns the other way. A turn within what
+/// storing the corners as 32-bit floats may have bent a straight run by counts as running
+/// straight on.
+bool Convex(const std::vector<Vec3>& face, const Vec3& normal)
+{
+    const std::size_t n = face.size();
+    double largest = -1.0; // coordinate, found when first needed
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 in = face[i] - face[i == 0 ? n - 1 : i - 1], out = face[i + 1 == n ? 0 : i + 1] - face[i];
+        const double turn = in.Cross(out).Dot(normal);
+        if (turn >= 0.0)
+            continue;
+        if (largest < 0.0)
+            for (const Vec3& p : face)
+                largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        if (-turn > 4.0 * FLT_EPSILON * largest * (in.Length() + out.Length()) * normal.Length())
+            return false;
+    }
+    return true;
 }
 
 void Fan(const std::uint32_t* corners, std::uint32_t n, std::vector<std::uint32_t>& triangles)
@@ -47,52 +81,21 @@ void Fan(const std::uint32_t* corners, std::uint32_t n, std::vector<std::uint32_
 
 } // namespace
 
-bool FaceTriangulator::Convex(const Vec3& normal) const
-{
-    double largest = -1.0; // coordinate, found when first needed
-    for (std::size_t i = 0; i < m_face.size(); ++i) {
-        const double turn = m_bends[i].Dot(normal);
-        if (turn >= 0.0)
-            continue;
-        if (largest < 0.0)
-            for (const Vec3& p : m_face)
-                largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-        const Vec3& in = m_edges[i == 0 ? m_face.size() - 1 : i - 1];
-        if (-turn > 4.0 * FLT_EPSILON * largest * (in.Length() + m_edges[i].Length()) * normal.Length())
-            return false;
-    }
-    return true;
-}
-
 void FaceTriangulator::SplitPolygon(const std::vector<mudbox::Vector>& positions,
                                     const std::uint32_t* corners, std::uint32_t n,
                                     std::vector<std::uint32_t>& triangles)
 {
-    if (n == 4 && PlainlyConvexQuad(positions, corners)) {
+    if (PlainlyConvex(positions, corners, n)) {
         Fan(corners, n, triangles);
         return;
     }
     m_face.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const mudbox::Vector& p = positions[corners[i]];
-        m_face[i] = {p.x, p.y, p.z};
-    }
-    // Each corner's bend, the cross product of its edges in and out: seen along the normal, it
-    // points the normal's way where the face turns left. A quad's bends add up to twice its
-    // Newell normal, which saves finding that separately for the commonest polygon.
-    m_edges.resize(n);
-    m_bends.resize(n);
     for (std::uint32_t i = 0; i < n; ++i)
-        m_edges[i] = m_face[i + 1 == n ? 0 : i + 1] - m_face[i];
-    Vec3 sum;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        m_bends[i] = m_edges[i == 0 ? n - 1 : i - 1].Cross(m_edges[i]);
-        sum = sum + m_bends[i];
-    }
-    const Vec3 normal = n == 4 ? sum / 2.0 : NewellNormal(m_face);
-    // A face of no area has no turns either way, so it is convex here.
+        m_face[i] = At(positions, corners[i]);
+    const Vec3 normal = NewellNormal(m_face);
+    // A face of no area has no turns either way, so it counts as convex.
     m_local.clear();
-    if (Convex(normal) || !m_clipper.Triangulate(m_face, normal, m_local)) {
+    if (Convex(m_face, normal) || !m_clipper.Triangulate(m_face, normal, m_local)) {
         Fan(corners, n, triangles);
         return;
     }

@@ -39,13 +39,8 @@ class FaceTriangulator {
     void SplitPolygon(const std::vector<mudbox::Vector>& positions, const std::uint32_t* corners,
                       std::uint32_t n, std::vector<std::uint32_t>& triangles);
 
-    /// Whether, seen along normal, no corner of the face turns the other way. A turn within what
-    /// storing the corners as 32-bit floats may have bent a straight run by counts as running
-    /// straight on.
-    bool Convex(const Vec3& normal) const;
-
     EarClipper m_clipper;
-    std::vector<Vec3> m_face, m_edges, m_bends; // of the face being split
+    std::vector<Vec3> m_face; // the corners of the face being split
     std::vector<std::uint32_t> m_local;
 };
 
