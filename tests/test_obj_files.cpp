@@ -100,6 +100,10 @@ const RefusedCase RefusedCases[] = {
     {"vertex of two coordinates", Quad + "v 1 2\n", true,
      ": line 6: a vertex needs 3 coordinates, but this one has 2"},
     {"no faces", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", false, " holds no faces"},
+    {"byte-order mark before a first line that cannot be read", "\xEF\xBB\xBFv 0 0 x\n" + Quad, false,
+     ": line 1: \"x\" is not a number"},
+    {"byte-order mark after the start, ordinary text that makes no vertex",
+     Quad + "\xEF\xBB\xBFv 1 1 1\nf 1 2 5\n", false, ": line 7: face 2 refers to vertex 5 of 4"},
 };
 
 } // namespace
@@ -143,6 +147,13 @@ TEST_F(ObjFileTest, ReadsTheFormsOtherWritersUse)
                            "f 1/1/1 2/1/1 -2//1 -1//1\r\n");
     const minihost::MeshData mesh = minihost::ReadObj(file, true);
     EXPECT_EQ(mesh.positions, std::vector<mudbox::Vector>({{0, 0, 0}, {1.5f, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    EXPECT_EQ(mesh.indices, std::vector<std::uint32_t>({0, 1, 2, 3}));
+}
+
+TEST_F(ObjFileTest, SkipsAByteOrderMarkAtTheStart)
+{
+    const minihost::MeshData mesh = minihost::ReadObj(Write("marked.obj", "\xEF\xBB\xBF" + Quad), true);
+    EXPECT_EQ(mesh.positions, std::vector<mudbox::Vector>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
     EXPECT_EQ(mesh.indices, std::vector<std::uint32_t>({0, 1, 2, 3}));
 }
 

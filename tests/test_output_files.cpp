@@ -13,10 +13,39 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <csignal>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
+
+/// While it lives, the process can write no file beyond `bytes`, as if the disk were full there:
+/// a write past it fails with the system's "File too large", for root too, and nothing need be
+/// mounted.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN); // else the write ends the process
+        const rlimit limit{bytes, m_before.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit m_before{};
+    void (*m_handler)(int) = nullptr;
+};
 
 class OutputFilesTest : public HostTest {
 protected:
@@ -187,6 +216,38 @@ TEST_F(OutputFilesTest, AWriteThatFailsTakesBackEverythingWrittenBeforeIt)
         QString error;
         EXPECT_FALSE(files.WriteAll("{}", &error));
         EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(Everything(), before);
+    }
+}
+
+TEST_F(OutputFilesTest, AFailedWriteNamesTheSystemsReasonAndLeavesNothingBehind)
+{
+    const QByteArray large(300000, 'x'), small(3000, 'x');
+    const struct {
+        const char* name;
+        const char* file; // kept beside the report, or nullptr for the report alone
+        QByteArray bytes; // of that file, or of the report
+    } cases[] = {
+        {"a picture", "r.png", large},
+        {"a small OBJ file", "m.obj", small},
+        {"the report", nullptr, large},
+    };
+    const QStringList before = Everything();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        minihost::OutputFiles files(Path("out"));
+        if (c.file)
+            files.Put(c.file, c.bytes);
+        QString error;
+        bool written = false;
+        {
+            const FileSizeLimit limit(1000);
+            written = files.WriteAll(c.file ? QByteArray("{}") : c.bytes, &error);
+        }
+        EXPECT_FALSE(written);
+        const QString target =
+            Path(QStringLiteral("out/") + (c.file ? c.file : minihost::OutputFiles::ReportName));
+        EXPECT_EQ(error, "cannot write " + target + ": " + QString::fromLocal8Bit(std::strerror(EFBIG)));
         EXPECT_EQ(Everything(), before);
     }
 }

@@ -1,5 +1,7 @@
 #include "InputFiles.h"
 
+#include "Descriptor.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -43,22 +45,6 @@ std::string Size(qint64 bytes)
     const qint64 mib = qint64(1) << 20;
     return bytes % mib == 0 ? std::to_string(bytes / mib) + " MiB" : std::to_string(bytes) + " bytes";
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 

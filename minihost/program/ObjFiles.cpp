@@ -1,5 +1,6 @@
 #include "ObjFiles.h"
 
+#include "FaceTriangulation.h"
 #include "InputFiles.h"
 
 #include <algorithm>
@@ -32,6 +33,10 @@ public:
     {
         const char* p = m_text.constData();
         const char* const end = p + m_text.size();
+        // A byte-order mark, which some editors put first in a UTF-8 file, is not part of the
+        // first statement.
+        if (m_text.startsWith("\xEF\xBB\xBF"))
+            p += 3;
         while (p != end) {
             ++m_line;
             const char* lineEnd = p;
@@ -226,13 +231,10 @@ MeshData ToMesh(Polygons polygons, bool quads, const QString& file)
     for (const std::uint32_t n : polygons.corners)
         triangles += n - 2;
     data.indices.reserve(3 * triangles);
+    FaceTriangulator triangulator;
     std::size_t first = 0;
     for (const std::uint32_t n : polygons.corners) {
-        for (std::uint32_t c = 1; c + 1 < n; ++c) {
-            data.indices.push_back(polygons.indices[first]);
-            data.indices.push_back(polygons.indices[first + c]);
-            data.indices.push_back(polygons.indices[first + c + 1]);
-        }
+        triangulator.Split(data.positions, &polygons.indices[first], n, data.indices);
         first += n;
     }
     return data;

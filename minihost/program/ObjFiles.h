@@ -15,12 +15,13 @@ constexpr qint64 MaxObjFileBytes = qint64(256) << 20;
 /// Reads the vertices and faces of an OBJ file into one mesh (every object and group of the
 /// file together; texture coordinates, normals, lines, points and materials are ignored).
 /// Corners name vertices from 1, or count back from the latest vertex with negative numbers.
-/// With quads every face must have four corners; otherwise every face is split into a fan of
-/// triangles from its first corner. Throws std::runtime_error naming the file, and the line
-/// for what it holds, when the file cannot be read (only regular files of at most
-/// MaxObjFileBytes are), holds no faces, has a face of fewer than three corners or of the wrong
-/// kind, a corner that names no vertex of the file, or a coordinate that is not a number or
-/// not finite as a 32-bit float (numbers too small for one read as zero).
+/// A byte-order mark at the very start of the file is skipped. With quads every face must have
+/// four corners; otherwise every face is split into triangles as FaceTriangulator::Split does
+/// (a convex one into the fan from its first corner). Throws std::runtime_error naming the
+/// file, and the line for what it holds, when the file cannot be read (only regular files of at
+/// most MaxObjFileBytes are), holds no faces, has a face of fewer than three corners or of the
+/// wrong kind, a corner that names no vertex of the file, or a coordinate that is not a number
+/// or not finite as a 32-bit float (numbers too small for one read as zero).
 MeshData ReadObj(const QString& file, bool quads);
 
 /// As ReadObj: quads when every face of the file has four corners, triangles otherwise.

@@ -1,5 +1,6 @@
 #include "OutputFiles.h"
 
+#include "Descriptor.h"
 #include "Json.h"
 
 #include <QDir>
@@ -11,6 +12,10 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace minihost {
 namespace {
@@ -84,22 +89,34 @@ public:
         QString part;
         for (int n = 0; part.isEmpty() || Exists(part); ++n)
             part = QStringLiteral("%1/.minihost-%2.part").arg(info.absolutePath()).arg(n);
-        QFile file(part);
-        // NewOnly: never through anything that is already there, a link included.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            *error = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
+        // The system's reason, taken as the call fails: a later call may change it.
+        const auto failed = [&] {
+            *error = QStringLiteral("cannot write %1: %2")
+                         .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
-        }
+        };
+        // O_EXCL: never through anything that is already there, a link included.
+        Descriptor file(
+            ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.Get() < 0)
+            return failed();
         m_files.emplace_back(part, target);
-        if (info.exists())
-            file.setPermissions(info.permissions());
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
-            return false;
+        struct stat existing;
+        if (::stat(QFile::encodeName(target).constData(), &existing) == 0)
+            ::fchmod(file.Get(), existing.st_mode & 0777);
+        for (qint64 done = 0; done < bytes.size();) {
+            const ssize_t wrote =
+                ::write(file.Get(), bytes.constData() + done, std::size_t(bytes.size() - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                if (wrote == 0)
+                    errno = EIO;
+                return failed();
+            }
+            done += wrote;
         }
-        return true;
+        return file.Close() || failed();
     }
 
     /// Renames every written file into place.

@@ -1,0 +1,179 @@
+// Reading OBJ files as minihost does for a scenario or an import: a million faces of a grid
+// (triangles; quads, read as quads and as triangles; convex hexagons), where splitting faces must
+// cost next to nothing beside reading the text, and one face of 10,000 corners that is not convex
+// (a star, a comb, a spiral arm), which is split by ear clipping.
+//
+// The program uses only ReadObj, so the same file built in another checkout (with its line in
+// that checkout's bench/CMakeLists.txt) compares two versions on the same machine.
+
+#include "ObjFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QByteArray Vertex(double x, double y)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "v %.6g %.6g 0\n", x, y);
+    return line;
+}
+
+QByteArray Face(std::initializer_list<long> corners)
+{
+    QByteArray line = "f";
+    for (const long c : corners)
+        line += ' ' + QByteArray::number(qlonglong(c));
+    return line + '\n';
+}
+
+/// A grid of columns x rows squares, as quads or as two triangles each.
+QByteArray Grid(long columns, long rows, bool quads)
+{
+    QByteArray text;
+    for (long j = 0; j <= rows; ++j)
+        for (long i = 0; i <= columns; ++i)
+            text += Vertex(double(i), double(j));
+    for (long j = 0; j < rows; ++j)
+        for (long i = 0; i < columns; ++i) {
+            const long a = j * (columns + 1) + i + 1, b = a + 1, c = a + columns + 2, d = a + columns + 1;
+            text += quads ? Face({a, b, c, d}) : Face({a, b, c}) + Face({a, c, d});
+        }
+    return text;
+}
+
+/// A honeycomb of columns x rows convex hexagons laid like bricks: each row of vertices zigzags,
+/// so that a brick's middle corners stand out below and above.
+QByteArray Honeycomb(long columns, long rows)
+{
+    const long width = 2 * columns + 2;
+    QByteArray text;
+    for (long j = 0; j <= rows; ++j)
+        for (long i = 0; i < width; ++i)
+            text += Vertex(double(i), double(j) + ((i - j % 2) % 2 == 0 ? 0.25 : -0.25));
+    for (long j = 0; j < rows; ++j)
+        for (long b = 0; b < columns; ++b) {
+            const long low = j * width + 2 * b + j % 2 + 1, high = low + width;
+            text += Face({low, low + 1, low + 2, high + 2, high + 1, high});
+        }
+    return text;
+}
+
+QByteArray OneFace(const std::vector<std::pair<double, double>>& corners)
+{
+    QByteArray text, face = "f";
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        text += Vertex(corners[i].first, corners[i].second);
+        face += ' ' + QByteArray::number(qulonglong(i + 1));
+    }
+    return text + face + '\n';
+}
+
+/// A star of points / 2 points between radii 1000 and 600.
+QByteArray Star(int points)
+{
+    std::vector<std::pair<double, double>> corners;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 2.0 * M_PI * i / points, radius = i % 2 == 0 ? 1000.0 : 600.0;
+        corners.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return OneFace(corners);
+}
+
+/// A comb of points / 4 teeth 1 wide and 29 long, 1 apart, on a base 1 high.
+QByteArray Comb(int points)
+{
+    const int teeth = points / 4;
+    std::vector<std::pair<double, double>> corners = {{0, 0}, {2 * teeth - 1, 0}};
+    for (int t = teeth - 1; t >= 0; --t) {
+        if (t < teeth - 1)
+            corners.emplace_back(2 * t + 1, 1);
+        corners.insert(corners.end(), {{2 * t + 1, 30}, {2 * t, 30}});
+        if (t > 0)
+            corners.emplace_back(2 * t, 1);
+    }
+    return OneFace(corners);
+}
+
+/// An arm 0.3 wide winding three turns out from the centre, points / 2 corners along each side:
+/// its ears come one after another from its ends.
+QByteArray SpiralArm(int points)
+{
+    std::vector<std::pair<double, double>> outer, inner;
+    const int steps = points / 2;
+    for (int k = 0; k < steps; ++k) {
+        const double angle = 6.0 * M_PI * k / (steps - 1), radius = 1.0 + 0.35 * angle;
+        outer.emplace_back((radius + 0.15) * std::cos(angle), (radius + 0.15) * std::sin(angle));
+        inner.emplace_back((radius - 0.15) * std::cos(angle), (radius - 0.15) * std::sin(angle));
+    }
+    outer.insert(outer.end(), inner.rbegin(), inner.rend());
+    return OneFace(outer);
+}
+
+/// The file of that name holding text, written once.
+QString File(const char* name, QByteArray (*make)())
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(make());
+    }
+    return path;
+}
+
+void Read(benchmark::State& state, const QString& file, bool quads)
+{
+    for (auto _ : state) {
+        const minihost::MeshData mesh = minihost::ReadObj(file, quads);
+        benchmark::DoNotOptimize(mesh.indices.data());
+    }
+}
+
+void BM_MillionTriangles(benchmark::State& state)
+{
+    Read(state, File("triangles.obj", [] { return Grid(708, 707, false); }), false);
+}
+void BM_MillionQuadsAsQuads(benchmark::State& state)
+{
+    Read(state, File("quads.obj", [] { return Grid(1000, 1000, true); }), true);
+}
+void BM_MillionQuadsAsTriangles(benchmark::State& state)
+{
+    Read(state, File("quads.obj", [] { return Grid(1000, 1000, true); }), false);
+}
+void BM_MillionHexagonsAsTriangles(benchmark::State& state)
+{
+    Read(state, File("hexagons.obj", [] { return Honeycomb(1000, 1000); }), false);
+}
+void BM_StarOf10000Corners(benchmark::State& state)
+{
+    Read(state, File("star.obj", [] { return Star(10000); }), false);
+}
+void BM_CombOf10000Corners(benchmark::State& state)
+{
+    Read(state, File("comb.obj", [] { return Comb(10000); }), false);
+}
+void BM_SpiralArmOf10000Corners(benchmark::State& state)
+{
+    Read(state, File("spiral.obj", [] { return SpiralArm(10000); }), false);
+}
+
+} // namespace
+
+BENCHMARK(BM_MillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MillionQuadsAsQuads)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MillionQuadsAsTriangles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MillionHexagonsAsTriangles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_StarOf10000Corners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombOf10000Corners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpiralArmOf10000Corners)->Unit(benchmark::kMillisecond);

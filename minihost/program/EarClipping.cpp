@@ -1,0 +1,216 @@
+#include "EarClipping.h"
+
+// An ear is a convex corner whose triangle holds no other corner; cutting it off leaves a simple
+// polygon of one corner less. In a simple polygon, a corner inside such a triangle means a corner
+// that is not convex inside it, so only those ("blockers") are looked for, through a grid. Corners
+// where the ring runs straight on are blockers too: a diagonal through one would leave it on an
+// edge of the rest. Cutting only makes corners more convex, so the blockers only get fewer. Once
+// none turns the other way, what is left is convex, and a convex corner is an ear unless the rest
+// of the ring runs straight from one of its neighbours to the other.
+//
+// That shortcut holds only for a ring that does not cross itself, which is checked first, edge
+// against edge within each grid cell.
+//
+// Turns are decided from the corners themselves, not from their rounded shadows on the plane, so
+// that corners exactly on a line are found so, and never make a triangle of no area; the shadows
+// only rule out quickly what is clearly apart.
+
+#include <algorithm>
+
+namespace minihost {
+namespace {
+
+bool Opposite(double s, double t) { return (s > 0.0 && t < 0.0) || (s < 0.0 && t > 0.0); }
+
+/// Twice the signed area of the triangle a, b, c on the plane.
+double PlaneTurn(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+} // namespace
+
+bool EarClipper::Apart(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const
+{
+    const double s = PlaneTurn(m_plane[a], m_plane[b], m_plane[c]),
+                 t = PlaneTurn(m_plane[a], m_plane[b], m_plane[d]);
+    return (s > m_rounding && t > m_rounding) || (s < -m_rounding && t < -m_rounding);
+}
+
+double EarClipper::Turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
+{
+    const std::vector<Vec3>& ring = *m_ring;
+    return (ring[b] - ring[a]).Cross(ring[c] - ring[a]).Dot(m_normal);
+}
+
+void EarClipper::Project()
+{
+    const std::vector<Vec3>& ring = *m_ring;
+    const Vec3 w = m_normal / m_normal.Length();
+    const double size[3] = {std::fabs(w.x), std::fabs(w.y), std::fabs(w.z)};
+    const int least = int(std::min_element(size, size + 3) - size);
+    const Vec3 axis{least == 0 ? 1.0 : 0.0, least == 1 ? 1.0 : 0.0, least == 2 ? 1.0 : 0.0};
+    Vec3 u = axis.Cross(w);
+    u = u / u.Length();
+    const Vec3 v = w.Cross(u);
+    m_plane.resize(ring.size());
+    double reach = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Vec3 p = ring[i] - ring[0];
+        m_plane[i] = {p.Dot(u), p.Dot(v)};
+        reach = std::max({reach, std::fabs(m_plane[i].x), std::fabs(m_plane[i].y)});
+    }
+    // Far above what rounding the coordinates can change a turn on the plane by.
+    m_rounding = 1e-12 * reach * reach;
+}
+
+bool EarClipper::CrossesItself()
+{
+    const auto n = std::uint32_t(m_plane.size());
+    const auto end = [n](std::uint32_t edge) { return edge + 1 == n ? 0 : edge + 1; };
+    m_grid.Fill(n, [&](std::uint32_t edge, const auto& add) {
+        m_grid.SegmentCells(m_plane[edge], m_plane[end(edge)], add);
+    });
+    // Each edge against each later one that shares a cell with it, once: long edges side by side
+    // share many cells.
+    m_met.assign(n, n);
+    bool crossing = false;
+    for (std::uint32_t a = 0; a < n && !crossing; ++a)
+        m_grid.SegmentCells(m_plane[a], m_plane[end(a)], [&](std::size_t cell) {
+            for (const std::uint32_t* e = m_grid.First(cell); e != m_grid.Last(cell) && !crossing; ++e) {
+                const std::uint32_t b = *e;
+                if (b <= a || m_met[b] == a)
+                    continue;
+                m_met[b] = a;
+                if (b == a + 1 || (a == 0 && b + 1 == n))
+                    continue; // neighbours meet at their shared corner
+                // Crossing at a point inside both edges; touching is not crossing.
+                if (Apart(a, end(a), b, end(b)) || Apart(b, end(b), a, end(a)))
+                    continue;
+                crossing = Opposite(Turn(a, end(a), b), Turn(a, end(a), end(b))) &&
+                           Opposite(Turn(b, end(b), a), Turn(b, end(b), end(a)));
+            }
+        });
+    return crossing;
+}
+
+bool EarClipper::IsEar(std::uint32_t corner) const
+{
+    const std::uint32_t a = m_prev[corner], c = m_next[corner];
+    if (Turn(a, corner, c) <= 0.0)
+        return false;
+    if (m_reflex == 0)
+        return Turn(a, c, m_next[c]) != 0.0;
+    const std::vector<Vec3>& ring = *m_ring;
+    const PlanePoint &pa = m_plane[a], &pb = m_plane[corner], &pc = m_plane[c];
+    const PlanePoint low{std::min({pa.x, pb.x, pc.x}), std::min({pa.y, pb.y, pc.y})};
+    const PlanePoint high{std::max({pa.x, pb.x, pc.x}), std::max({pa.y, pb.y, pc.y})};
+    return !m_grid.Any(low, high, [&](std::uint32_t p) {
+        if (m_blocker[p] == Convex || p == a || p == corner || p == c)
+            return false;
+        const PlanePoint& q = m_plane[p];
+        if (PlaneTurn(pa, pb, q) < -m_rounding || PlaneTurn(pb, pc, q) < -m_rounding ||
+            PlaneTurn(pc, pa, q) < -m_rounding)
+            return false; // clearly outside
+        // A corner met again at one of the triangle's own (a ring touching itself there, or the
+        // same point twice in a row) does not block it.
+        const Vec3& at = ring[p];
+        const auto same = [&at](const Vec3& o) { return at.x == o.x && at.y == o.y && at.z == o.z; };
+        if (same(ring[a]) || same(ring[corner]) || same(ring[c]))
+            return false;
+        return Turn(a, corner, p) >= 0.0 && Turn(corner, c, p) >= 0.0 && Turn(c, a, p) >= 0.0;
+    });
+}
+
+void EarClipper::Recheck(std::uint32_t corner)
+{
+    if (m_blocker[corner] == Convex)
+        return;
+    const double turn = Turn(m_prev[corner], corner, m_next[corner]);
+    const char now = turn > 0.0 ? Convex : turn == 0.0 ? Straight : Reflex;
+    if (m_blocker[corner] == Reflex && now != Reflex)
+        --m_reflex;
+    m_blocker[corner] = std::min(m_blocker[corner], now);
+}
+
+bool EarClipper::Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
+                             std::vector<std::uint32_t>& triangles)
+{
+    m_ring = &ring;
+    m_normal = normal;
+    const auto n = std::uint32_t(ring.size());
+    Project();
+    m_grid.Cover(m_plane, ring.size());
+    if (CrossesItself())
+        return false;
+
+    m_prev.resize(n);
+    m_next.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        m_prev[i] = i == 0 ? n - 1 : i - 1;
+        m_next[i] = i + 1 == n ? 0 : i + 1;
+    }
+    m_blocker.assign(n, Convex);
+    m_reflex = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const double turn = Turn(m_prev[i], i, m_next[i]);
+        if (turn <= 0.0)
+            m_blocker[i] = turn == 0.0 ? Straight : Reflex;
+        m_reflex += m_blocker[i] == Reflex;
+    }
+    m_grid.Fill(n, [&](std::uint32_t i, const auto& add) {
+        if (m_blocker[i] != Convex)
+            add(m_grid.CellOf(m_plane[i]));
+    });
+
+    // Corners are tested in rounds, in ring order. A cut queues both neighbours again after the
+    // rest of the round, since their ears have changed: the ring is cut evenly all round, which
+    // keeps the triangles, and so the cells each test looks at, small, and where ears come one
+    // after another (along a winding band) they are cut one after another. A corner that is no
+    // ear waits for the next round, which tests every corner again; a round without a cut ends.
+    const std::size_t first = triangles.size();
+    m_live.assign(n, 1);
+    m_queue.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        m_queue[i] = i;
+    std::size_t next = 0;
+    std::uint32_t left = n, corner = 0;
+    bool cut = false;
+    while (left > 3) {
+        if (next == m_queue.size()) {
+            if (!cut) {
+                triangles.resize(first);
+                return false;
+            }
+            cut = false;
+            next = 0;
+            m_queue.clear();
+            for (std::uint32_t i = 0, c = corner; i < left; ++i, c = m_next[c])
+                m_queue.push_back(c);
+        }
+        const std::uint32_t candidate = m_queue[next++];
+        if (!m_live[candidate] || !IsEar(candidate))
+            continue;
+        const std::uint32_t a = m_prev[candidate], c = m_next[candidate];
+        triangles.insert(triangles.end(), {a, candidate, c});
+        m_next[a] = c;
+        m_prev[c] = a;
+        m_live[candidate] = 0;
+        --left;
+        Recheck(a);
+        Recheck(c);
+        m_queue.push_back(a);
+        m_queue.push_back(c);
+        corner = a;
+        cut = true;
+    }
+    // Wound backwards only when a ring touching itself misled the ear tests.
+    if (Turn(m_prev[corner], corner, m_next[corner]) < 0.0) {
+        triangles.resize(first);
+        return false;
+    }
+    triangles.insert(triangles.end(), {m_prev[corner], corner, m_next[corner]});
+    return true;
+}
+
+} // namespace minihost

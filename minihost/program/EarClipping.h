@@ -1,0 +1,70 @@
+#pragma once
+// Ear clipping of one polygon seen along its normal: how the host splits a polygon face that is
+// not convex.
+
+#include "CellGrid.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace minihost {
+
+/// A point or direction in space, in double precision.
+struct Vec3 {
+    double x = 0.0, y = 0.0, z = 0.0;
+    Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vec3 operator/(double f) const { return {x / f, y / f, z / f}; }
+    double Dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
+    Vec3 Cross(const Vec3& o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
+    double Length() const { return std::sqrt(Dot(*this)); }
+};
+
+/// Splits simple polygons into triangles. Keeps its working memory from one polygon to the next,
+/// so that splitting many faces allocates little.
+class EarClipper {
+  public:
+    /// Appends to triangles the triangles, three indices into ring each, that cover the polygon
+    /// bounded by ring, seen along normal, exactly once, each wound like the ring: n - 2
+    /// triangles for n points, every point a corner, also where the ring runs straight on.
+    /// Preconditions: ring has at least three points, all finite, and is closed from its last
+    /// point back to its first; normal is not zero and the ring runs counter-clockwise seen
+    /// against it (as it does round its Newell normal). A ring that is not flat is split as its
+    /// shadow on the plane across normal.
+    /// Returns false, appending nothing, when two of the ring's edges cross, or when it finds no
+    /// such cover (the ring touches itself, or rounding misled a test). Time about linear in n
+    /// when the ring's corners are spread evenly, at worst quadratic. Throws only std::bad_alloc.
+    bool Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
+                     std::vector<std::uint32_t>& triangles);
+
+  private:
+    /// Twice the area of the triangle a, b, c seen along the normal, times the normal's length:
+    /// positive when it turns counter-clockwise. Exactly 0 for points exactly on a line.
+    double Turn(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
+    /// Whether c and d are clearly on the same side of the line through a and b, on the plane.
+    bool Apart(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const;
+    void Project();
+    bool CrossesItself();
+    bool IsEar(std::uint32_t corner) const;
+    /// Takes a cut beside corner into account: it may have become straight or convex.
+    void Recheck(std::uint32_t corner);
+
+    // How a corner turns; all but convex ones may lie in another corner's ear. Ordered by how
+    // far they are from convex, which cutting only brings nearer.
+    enum : char { Convex, Straight, Reflex };
+
+    const std::vector<Vec3>* m_ring = nullptr;
+    Vec3 m_normal;
+    std::vector<PlanePoint> m_plane; // the ring on the plane across the normal, for quick tests
+    double m_rounding = 0.0;         // a turn on the plane this close to 0 is decided by Turn
+    CellGrid m_grid;
+    std::vector<std::uint32_t> m_prev, m_next; // the live neighbours of each corner
+    std::vector<char> m_live;                  // not cut off yet
+    std::vector<std::uint32_t> m_met;          // the latest edge each edge was checked against
+    std::vector<std::uint32_t> m_queue;        // corners to test, in turn
+    std::vector<char> m_blocker;               // how each corner turns
+    std::uint32_t m_reflex = 0;                // corners that turn the other way
+};
+
+} // namespace minihost
