@@ -165,7 +165,7 @@ Measured RunCase(const Case& c)
         m.estimateBytes = EstimateDynaCut(a, voxelSize, curve, modes, c.split).peakBytes;
         const CutterMeasure cutter =
             MeasureCutter(a, voxelSize, curve, c.mirror.contains(QLatin1Char('X')),
-                          c.mirror.contains(QLatin1Char('Y')), ProcessorsWithinReach());
+                          c.mirror.contains(QLatin1Char('Y')), ProcessorsWithinReach(), true);
         m.measures = Describe(MeasureSource(a, voxelSize, ProcessorsWithinReach()).surface) +
                      QStringLiteral(" |") + Describe(cutter.prism) +
                      QStringLiteral(" united %1M walls %2M within %3M")

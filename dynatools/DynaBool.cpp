@@ -37,7 +37,8 @@ void DynaTools::DynaBool(int operation)
         ReportError(QStringLiteral("Geometry must be closed to process."));
         return;
     }
-    if (!AcceptLevelSetWork(QStringLiteral("DynaBool"), [&] { return EstimateDynaBool(a, b, voxelSize); }))
+    if (!AcceptLevelSetWork(QStringLiteral("DynaBool"), {[&] { return BoundDynaBool(a, b, voxelSize); },
+                                                         [&] { return EstimateDynaBool(a, b, voxelSize); }}))
         return;
     const QString name = ResultName(a->Name(nullptr), replaceSources, QStringLiteral("-boolean"));
 

@@ -101,9 +101,17 @@ void DynaTools::DynaCut()
         return;
     }
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynacut"));
-    if (!AcceptLevelSetWork(QStringLiteral("DynaCut"), [&] {
-            return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly);
-        }))
+    // From the cheapest estimate to the closest: a cut that plainly fits costs one pass over the
+    // object's vertices, one close to the limit also the passes over its faces and the screen.
+    if (!AcceptLevelSetWork(
+            QStringLiteral("DynaCut"),
+            {[&] { return BoundDynaCut(source, voxelSize, points.size(), splitOnly); },
+             [&] {
+                 return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly, false);
+             },
+             [&] {
+                 return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly, true);
+             }}))
         return;
 
     // Without "Split Only" only the outside part is made.

@@ -23,7 +23,8 @@ void DynaTools::DynaSkin()
         ReportError(QStringLiteral("Geometry must be closed to process."));
         return;
     }
-    if (!AcceptLevelSetWork(QStringLiteral("DynaSkin"), [&] { return EstimateDynaSkin(source, voxelSize); }))
+    if (!AcceptLevelSetWork(QStringLiteral("DynaSkin"), {[&] { return BoundDynaSkin(source, voxelSize); },
+                                                         [&] { return EstimateDynaSkin(source, voxelSize); }}))
         return;
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynaskin"));
 

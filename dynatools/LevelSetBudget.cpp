@@ -72,7 +72,8 @@ LevelSetEstimate EstimateDynaBool(const mudbox::Geometry* a, const mudbox::Geome
 
 LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSize,
                                  const QList<mudbox::Vector>& curve,
-                                 const std::vector<std::int32_t>& mirrorModes, bool splitOnly)
+                                 const std::vector<std::int32_t>& mirrorModes, bool splitOnly,
+                                 bool profileObject)
 {
     const unsigned threads = ProcessorsWithinReach();
     const SourceMeasure o = MeasureSource(object, voxelSize, threads);
@@ -80,14 +81,18 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
         return {false};
     const bool acrossSide = std::find(mirrorModes.begin(), mirrorModes.end(), 0) != mirrorModes.end();
     const bool acrossUp = std::find(mirrorModes.begin(), mirrorModes.end(), 1) != mirrorModes.end();
-    const CutterMeasure cutter = MeasureCutter(object, voxelSize, curve, acrossSide, acrossUp, threads);
+    const CutterMeasure cutter =
+        MeasureCutter(object, voxelSize, curve, acrossSide, acrossUp, threads, profileObject);
     LevelSetEstimate estimate{true, std::max(o.reachInVoxels, cutter.reachInVoxels)};
 
     const SurfaceMeasure& prism = cutter.prism;
     // The kept part's surface: the object's outside the cutter and the cutter's walls inside it;
     // the cut-away part's: the object's inside the cutter and the same walls.
-    const double keptQuads = std::max(0.0, o.surface.quads - cutter.objectQuadsWithin) + cutter.wallQuads;
-    const double cutAwayQuads = std::min(o.surface.quads, cutter.objectQuadsWithin) + cutter.wallQuads;
+    // Unprofiled, either part may keep the object's whole surface.
+    const double within = cutter.profiled ? cutter.objectQuadsWithin : 0.0;
+    const double keptQuads = std::max(0.0, o.surface.quads - within) + cutter.wallQuads;
+    const double cutAwayQuads =
+        (cutter.profiled ? std::min(o.surface.quads, within) : o.surface.quads) + cutter.wallQuads;
     double peak = Start(threads) + std::max(Working(o.surface), Working(prism)) +
                   GridBytesPerBandVoxel * (o.surface.bandVoxels + prism.bandVoxels) +
                   ImageBytesPerBandVoxel * (cutter.unitedBandVoxels - prism.bandVoxels) +
@@ -97,6 +102,76 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
                 SplitBytesPerQuad * cutAwayQuads;
     estimate.peakBytes = peak;
     return estimate;
+}
+
+namespace {
+
+/// The largest conversion's working memory for a band of bound voxels, on as many copies as the
+/// threads can make when it is voxelized in pieces.
+double WorkingBound(double bandVoxels, bool inPieces, unsigned threads)
+{
+    return (ConversionBytesPerBandVoxel + CopyBytesPerBandVoxel * (inPieces ? threads - 1.0 : 0.0)) *
+           bandVoxels;
+}
+
+/// A bound of a source's share: not finite, or its reach, taken over.
+bool Bounded(const SourceBox& box, LevelSetEstimate& bound)
+{
+    bound.finite = bound.finite && box.finite;
+    bound.reachInVoxels = std::max(bound.reachInVoxels, box.reachInVoxels);
+    return bound.finite;
+}
+
+} // namespace
+
+LevelSetEstimate BoundDynaSkin(const mudbox::Geometry* source, double voxelSize)
+{
+    const unsigned threads = ProcessorsWithinReach();
+    const SourceBox s = BoxSource(source, voxelSize);
+    LevelSetEstimate bound;
+    if (Bounded(s, bound))
+        bound.peakBytes = Start(threads) + WorkingBound(s.boundVoxels, s.voxelizedInPieces, threads) +
+                          (GridBytesPerBandVoxel + MeshBytesPerQuad) * s.boundVoxels;
+    return bound;
+}
+
+LevelSetEstimate BoundDynaBool(const mudbox::Geometry* a, const mudbox::Geometry* b, double voxelSize)
+{
+    const unsigned threads = ProcessorsWithinReach();
+    LevelSetEstimate bound;
+    const SourceBox sa = BoxSource(a, voxelSize);
+    if (!Bounded(sa, bound))
+        return bound;
+    const SourceBox sb = BoxSource(b, voxelSize);
+    if (Bounded(sb, bound))
+        bound.peakBytes = Start(threads) +
+                          std::max(WorkingBound(sa.boundVoxels, sa.voxelizedInPieces, threads),
+                                   WorkingBound(sb.boundVoxels, sb.voxelizedInPieces, threads)) +
+                          (GridBytesPerBandVoxel + MeshBytesPerQuad) * (sa.boundVoxels + sb.boundVoxels);
+    return bound;
+}
+
+LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, int curvePoints,
+                              bool splitOnly)
+{
+    const unsigned threads = ProcessorsWithinReach();
+    const SourceBox o = BoxSource(object, voxelSize);
+    LevelSetEstimate bound;
+    if (!Bounded(o, bound))
+        return bound;
+    // A prism has about twice as many triangles in its caps and in its walls as the curve has
+    // points (clipping adds a few corners).
+    const double cutter = CutterBoundVoxels(object, voxelSize);
+    const bool prismInPieces = VoxelizedInPieces(4.0 * (curvePoints + 8));
+    const double both = o.boundVoxels + cutter;
+    bound.peakBytes = Start(threads) +
+                      std::max(WorkingBound(o.boundVoxels, o.voxelizedInPieces, threads),
+                               WorkingBound(cutter, prismInPieces, threads)) +
+                      GridBytesPerBandVoxel * both + ImageBytesPerBandVoxel * cutter +
+                      MeshBytesPerQuad * both;
+    if (splitOnly)
+        bound.peakBytes += (SplitBytesPerBandVoxel + SplitBytesPerQuad) * both;
+    return bound;
 }
 
 bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate, std::uint64_t withinReach)
@@ -112,14 +187,21 @@ bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate,
     return true;
 }
 
-bool AcceptLevelSetWork(const QString& actionName, const std::function<LevelSetEstimate()>& estimate)
+bool AcceptLevelSetWork(const QString& actionName,
+                        std::initializer_list<std::function<LevelSetEstimate()>> estimates)
 {
+    const std::uint64_t withinReach = MemoryWithinReach();
     LevelSetEstimate need;
-    try {
-        need = estimate();
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory(actionName);
-        return false;
+    for (const std::function<LevelSetEstimate()>& estimate : estimates) {
+        try {
+            need = estimate();
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory(actionName);
+            return false;
+        }
+        if (need.finite && WithinVoxelCoordinates(need.reachInVoxels) &&
+            need.peakBytes <= double(withinReach))
+            return true;
     }
-    return AcceptEstimate(actionName, need, MemoryWithinReach());
+    return AcceptEstimate(actionName, need, withinReach);
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 /// What one action's level-set work asks for.
@@ -38,10 +39,25 @@ LevelSetEstimate EstimateDynaBool(const mudbox::Geometry* a, const mudbox::Geome
 /// DynaCut of object at voxelSize with the view curve's points (as the view curve gives them),
 /// seen by the scene's camera, with the prism's images in mirrorModes (0 across the side axis, 1
 /// across the up axis, 2 across both) united into the cutter, and with splitOnly both parts
-/// made. As EstimateDynaSkin; also reads the camera.
+/// made. As EstimateDynaSkin; also reads the camera. With profileObject the object is also laid
+/// out on the screen (another pass over its vertices and faces) so that the cutter's walls count
+/// only where they run through it and the parts' surfaces only where they lie: an estimate never
+/// above the one without.
 LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSize,
                                  const QList<mudbox::Vector>& curve,
-                                 const std::vector<std::int32_t>& mirrorModes, bool splitOnly);
+                                 const std::vector<std::int32_t>& mirrorModes, bool splitOnly,
+                                 bool profileObject = true);
+
+/// Upper bounds of EstimateDynaSkin, EstimateDynaBool and EstimateDynaCut (same arguments) from
+/// the sources' vertices and boxes alone: every band taken as its box's voxels and every mesh as
+/// a quad a voxel; curvePoints, the view curve's points. Not finite, and the reach, exactly as the estimates
+/// have them when the reach is within the voxel coordinates. One pass over each source's vertices, nothing
+/// allocated; they let the common action that plainly fits skip the estimate's passes over the faces and the
+/// screen.
+LevelSetEstimate BoundDynaSkin(const mudbox::Geometry* source, double voxelSize);
+LevelSetEstimate BoundDynaBool(const mudbox::Geometry* a, const mudbox::Geometry* b, double voxelSize);
+LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, int curvePoints,
+                              bool splitOnly);
 
 /// Whether an action with this estimate may run, given withinReach bytes of memory (see
 /// MemoryWithinReach). Otherwise shows one error box and returns false: the invalid-position one
@@ -49,6 +65,9 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
 /// coordinates or its peak exceeds withinReach.
 bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate, std::uint64_t withinReach);
 
-/// Runs estimate and decides with AcceptEstimate against the memory within reach now; memory
-/// running out for the estimate itself is refused with the memory message.
-bool AcceptLevelSetWork(const QString& actionName, const std::function<LevelSetEstimate()>& estimate);
+/// Decides against the memory within reach now, estimate after estimate, each never below the
+/// next and dearer to make: the first that is finite, within the voxel coordinates and fits lets
+/// the action run; the last decides with AcceptEstimate. Memory running out for an estimate itself
+/// is refused with the memory message.
+bool AcceptLevelSetWork(const QString& actionName,
+                        std::initializer_list<std::function<LevelSetEstimate()>> estimates);

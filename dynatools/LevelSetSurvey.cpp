@@ -98,6 +98,18 @@ double ExtraCopies(double extentVoxels, double heightVoxels, int splitLevels, un
     return std::min(double(threads), stacked) - 1.0;
 }
 
+/// The object's world box grown by the cutter's clipping margin: where a cutter is built.
+Box CutterRegion(const mudbox::AxisAlignedBoundingBox& objectBox, double voxelSize)
+{
+    const double margin = CutterClipMargin(voxelSize);
+    const double lo[3] = {objectBox.min.x - margin, objectBox.min.y - margin, objectBox.min.z - margin};
+    const double hi[3] = {objectBox.max.x + margin, objectBox.max.y + margin, objectBox.max.z + margin};
+    Box region;
+    region.Add(lo);
+    region.Add(hi);
+    return region;
+}
+
 /// Area-weighted sums over a surface's triangles.
 struct TriangleSums {
     double area = 0.0;
@@ -121,19 +133,26 @@ void AddTriangle(const Vec& a, const Vec& b, const Vec& c, double voxelSize, int
             area * ExtraCopies(extent / voxelSize, 2.0 * area / longest / voxelSize, splitLevels, threads);
 }
 
-/// The band round one face: at least the slab of its area and the tube round its longest edge;
-/// the tube only counts for edges well longer than the band is thick, where neighbouring faces'
-/// tubes no longer overlap (long slivers, far-flung vertices).
-double FaceBand(const Vec* p, int corners, double band)
+/// Adds one face's band to bandVolume and its area and crossings to sums: the band round a face
+/// holds at least the slab of its area and the tube round its longest side; the tube only counts
+/// for sides well longer than the band is thick, where neighbouring faces' tubes no longer overlap
+/// (long slivers, far-flung vertices). A quad counts its projected area (half the cross product of
+/// its diagonals).
+void AddFace(const Vec* p, int corners, double band, double& bandVolume, TriangleSums& sums)
 {
-    // Half the cross product of the diagonals: a triangle's area, a quad's projected area.
     const Vec n = Cross(p[corners == 3 ? 1 : 2] - p[0], p[corners - 1] - p[corners == 3 ? 0 : 1]);
-    double longest = 0.0;
-    for (int c = 0; c < corners; ++c)
-        longest = std::max(longest, Length(p[(c + 1) % corners] - p[c]));
-    const double slab = 2.0 * band * 0.5 * Length(n);
-    const double tube = longest > 4.0 * band ? Pi * band * band * longest : 0.0;
-    return std::max(slab, tube);
+    const double area = 0.5 * Length(n);
+    double longestSquared = 0.0;
+    for (int c = 0; c < corners; ++c) {
+        const Vec side = p[(c + 1) % corners] - p[c];
+        longestSquared = std::max(longestSquared, side.x * side.x + side.y * side.y + side.z * side.z);
+    }
+    const double slab = 2.0 * band * area;
+    const double tube =
+        longestSquared > 16.0 * band * band ? Pi * band * band * std::sqrt(longestSquared) : 0.0;
+    bandVolume += std::max(slab, tube);
+    sums.area += area;
+    sums.crossings += 0.5 * Manhattan(n);
 }
 
 SurfaceMeasure Finish(double bandVolume, const TriangleSums& sums, double boundVoxels, double voxelSize)
@@ -141,7 +160,7 @@ SurfaceMeasure Finish(double bandVolume, const TriangleSums& sums, double boundV
     SurfaceMeasure surface;
     const double voxelVolume = voxelSize * voxelSize * voxelSize;
     surface.bandVoxels = SmallestBandVoxels + std::min(bandVolume / voxelVolume, boundVoxels);
-    surface.quads = sums.crossings / (voxelSize * voxelSize);
+    surface.quads = std::min(sums.crossings / (voxelSize * voxelSize), surface.bandVoxels);
     surface.extraCopies = sums.area > 0.0 ? sums.copiesArea / sums.area : 0.0;
     return surface;
 }
@@ -150,54 +169,106 @@ SurfaceMeasure Finish(double bandVolume, const TriangleSums& sums, double boundV
 
 bool WithinVoxelCoordinates(double reachInVoxels) { return reachInVoxels <= LargestVoxelCoordinate; }
 
+bool VoxelizedInPieces(double faces) { return SplitLevels(faces) > 0; }
+
+SourceBox BoxSource(const mudbox::Geometry* geometry, double voxelSize)
+{
+    SourceBox bounds;
+    const mudbox::Mesh* const mesh = GeometryCurrentLevel(geometry);
+    bounds.voxelizedInPieces = VoxelizedInPieces(FaceTotal(mesh));
+    const mudbox::Matrix toWorld = TransformMatrix(TransformOfGeometry(geometry));
+    const std::uint32_t vertexTotal = VertexTotal(mesh);
+    Box box;
+    for (std::uint32_t i = 0; i < vertexTotal; ++i) {
+        const mudbox::Vector p = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
+        if (!IsFinite(p)) {
+            bounds.finite = false;
+            return bounds;
+        }
+        const double d[3] = {p.x, p.y, p.z};
+        box.Add(d);
+    }
+    if (box.IsEmpty())
+        return bounds;
+    bounds.reachInVoxels = box.ReachInVoxels(voxelSize);
+    bounds.boundVoxels = SmallestBandVoxels + box.GrownVoxels(voxelSize);
+    return bounds;
+}
+
+double CutterBoundVoxels(const mudbox::Geometry* object, double voxelSize)
+{
+    const mudbox::AxisAlignedBoundingBox objectBox = ObjectWorldBox(object);
+    if (objectBox.IsEmpty())
+        return SmallestBandVoxels;
+    return SmallestBandVoxels + CutterRegion(objectBox, voxelSize).GrownVoxels(voxelSize);
+}
+
 SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, unsigned threads)
 {
     SourceMeasure measure;
     const mudbox::Mesh* const mesh = GeometryCurrentLevel(geometry);
     const mudbox::Matrix toWorld = TransformMatrix(TransformOfGeometry(geometry));
     const std::uint32_t vertexTotal = VertexTotal(mesh);
-    std::vector<Vec> world;
+    std::vector<mudbox::Vector> world;
     world.reserve(vertexTotal);
+    Box box;
     for (std::uint32_t i = 0; i < vertexTotal; ++i) {
         const mudbox::Vector p = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
         if (!IsFinite(p)) {
             measure.finite = false;
             return measure;
         }
-        world.push_back(ToVec(p));
+        world.push_back(p);
+        const double d[3] = {p.x, p.y, p.z};
+        box.Add(d);
     }
 
-    // Only the positions the faces use are voxelized: an unused far vertex moves no coordinate.
     const std::uint32_t faceTotal = FaceTotal(mesh);
     const int corners = FaceKind(mesh) == 0 ? 3 : 4;
+    const auto cornersOf = [&](std::uint32_t f, Vec* p) {
+        for (int c = 0; c < corners; ++c) {
+            const std::uint32_t v = corners == 3 ? mesh->TriangleIndex(f, c) : mesh->QuadIndex(f, c);
+            if (v >= world.size())
+                return false;
+            p[c] = ToVec(world[v]);
+        }
+        return true;
+    };
+    // Only the positions the faces use are voxelized: an unused far vertex moves no coordinate,
+    // and only there can it decide.
+    if (!WithinVoxelCoordinates(box.ReachInVoxels(voxelSize))) {
+        box = Box();
+        for (std::uint32_t f = 0; f < faceTotal; ++f) {
+            Vec p[4];
+            if (cornersOf(f, p))
+                for (int c = 0; c < corners; ++c) {
+                    const double d[3] = {p[c].x, p[c].y, p[c].z};
+                    box.Add(d);
+                }
+        }
+    }
+    if (faceTotal == 0 || box.IsEmpty())
+        return measure;
+
     const int splitLevels = SplitLevels(faceTotal);
     const double band = HalfWidth * voxelSize;
-    Box box;
     TriangleSums sums;
     double bandVolume = 0.0;
     for (std::uint32_t f = 0; f < faceTotal; ++f) {
         Vec p[4];
-        bool inRange = true;
-        for (int c = 0; c < corners && inRange; ++c) {
-            const std::uint32_t v = corners == 3 ? mesh->TriangleIndex(f, c) : mesh->QuadIndex(f, c);
-            inRange = v < world.size();
-            if (inRange)
-                p[c] = world[v];
-        }
-        if (!inRange)
+        if (!cornersOf(f, p))
             continue;
-        for (int c = 0; c < corners; ++c) {
-            const double d[3] = {p[c].x, p[c].y, p[c].z};
-            box.Add(d);
+        AddFace(p, corners, band, bandVolume, sums);
+        // Only a mesh of few faces is voxelized in pieces; a quad as the triangles (0, 1, 2) and
+        // (0, 3, 2).
+        if (splitLevels > 0) {
+            TriangleSums pieces;
+            AddTriangle(p[0], p[1], p[2], voxelSize, splitLevels, threads, pieces);
+            if (corners == 4)
+                AddTriangle(p[0], p[3], p[2], voxelSize, splitLevels, threads, pieces);
+            sums.copiesArea += pieces.copiesArea;
         }
-        bandVolume += FaceBand(p, corners, band);
-        // A quad is voxelized as the triangles (0, 1, 2) and (0, 3, 2).
-        AddTriangle(p[0], p[1], p[2], voxelSize, splitLevels, threads, sums);
-        if (corners == 4)
-            AddTriangle(p[0], p[3], p[2], voxelSize, splitLevels, threads, sums);
     }
-    if (box.IsEmpty())
-        return measure;
     measure.reachInVoxels = box.ReachInVoxels(voxelSize);
     measure.surface = Finish(bandVolume, sums, box.GrownVoxels(voxelSize), voxelSize);
     return measure;
@@ -205,7 +276,7 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
 
 CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
                             const QList<mudbox::Vector>& curve, bool acrossSide, bool acrossUp,
-                            unsigned threads)
+                            unsigned threads, bool profile)
 {
     CutterMeasure measure;
     const ViewCamera* const camera = SceneViewCamera();
@@ -213,11 +284,7 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     if (objectBox.IsEmpty())
         return measure;
     const double margin = CutterClipMargin(voxelSize);
-    Box grown;
-    const double lo[3] = {objectBox.min.x - margin, objectBox.min.y - margin, objectBox.min.z - margin};
-    const double hi[3] = {objectBox.max.x + margin, objectBox.max.y + margin, objectBox.max.z + margin};
-    grown.Add(lo);
-    grown.Add(hi);
+    const Box grown = CutterRegion(objectBox, voxelSize);
     measure.reachInVoxels = grown.ReachInVoxels(voxelSize);
 
     const CutterReach reach = CutterReachOf(camera, objectBox, margin);
@@ -276,6 +343,11 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
             SmallestBandVoxels + std::min(slabPerArea * unitedArea / std::pow(voxelSize, 3), boundVoxels);
     }
 
+    measure.wallQuads =
+        std::min(walls.crossings / (voxelSize * voxelSize) * wallShare, measure.unitedBandVoxels);
+    if (!profile)
+        return measure;
+
     // The walls cut the object only where they run through it: the object's thickness along the
     // rays of every ring's outline, the part of the united outline that no other image covers.
     const std::vector<std::vector<RingPoint>> rings = WithMirrorImages(ring, centre, acrossSide, acrossUp);
@@ -292,15 +364,16 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
             }
     }
     const double depth = std::fabs(double(reach.aheadDepth) - double(reach.behindDepth));
-    const ScreenProfile profile(object, camera, left, right, bottom, top, depth);
+    const ScreenProfile screen(object, camera, left, right, bottom, top, depth);
     double inside = 0.0;
     for (const std::vector<RingPoint>& r : rings)
-        inside += profile.ThicknessAlong(r);
+        inside += screen.ThicknessAlong(r);
     const float middle = 0.5f * (reach.aheadDepth + reach.behindDepth);
     const double unit = Length(world(1.0, 0.0, middle) - world(0.0, 0.0, middle));
     const double wallCrossingsPerArea = walls.area > 0.0 ? walls.crossings / walls.area : 0.0;
-    measure.wallQuads =
-        inside * unit * wallShare / double(rings.size()) * wallCrossingsPerArea / (voxelSize * voxelSize);
-    measure.objectQuadsWithin = profile.SurfaceWithin(rings) / (voxelSize * voxelSize);
+    measure.wallQuads = std::min(measure.wallQuads, inside * unit * wallShare / double(rings.size()) *
+                                                        wallCrossingsPerArea / (voxelSize * voxelSize));
+    measure.profiled = true;
+    measure.objectQuadsWithin = screen.SurfaceWithin(rings) / (voxelSize * voxelSize);
     return measure;
 }

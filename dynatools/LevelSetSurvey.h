@@ -13,7 +13,8 @@ struct SurfaceMeasure {
     double bandVoxels = 0.0;
     /// Quads of the mesh the mesher makes of its surface: every voxel edge that crosses the
     /// surface gives one, so a face counts its area times the sum of its normal's absolute
-    /// components, over the voxel face area.
+    /// components, over the voxel face area; never more than one a band voxel (the band holds the
+    /// voxels on either side of every crossing and more).
     double quads = 0.0;
     /// Copies of its band's leaves beyond the first that the voxelizing threads keep, averaged
     /// over its area (see the .cpp).
@@ -29,6 +30,32 @@ struct SourceMeasure {
     SurfaceMeasure surface;
 };
 
+/// What a source's vertices alone tell: whether their world positions are finite numbers, and the
+/// voxels of the box round them grown by the band, which no level set of anything inside it can
+/// outgrow.
+struct SourceBox {
+    bool finite = true;
+    /// The largest voxel coordinate the box reaches, its band included (0 with no vertices).
+    double reachInVoxels = 0.0;
+    /// SmallestBandVoxels plus the grown box's voxels: no band of the source has more.
+    double boundVoxels = 0.0;
+    /// Whether the library voxelizes it in pieces (see MeasureSource): only then do its threads
+    /// copy leaves.
+    bool voxelizedInPieces = false;
+};
+
+/// Boxes the geometry's current level in world space (as MeasureSource computes the positions).
+/// Reads only; one pass over the vertices, nothing allocated.
+SourceBox BoxSource(const mudbox::Geometry* geometry, double voxelSize);
+
+/// Whether a mesh of that many faces is voxelized in pieces.
+bool VoxelizedInPieces(double faces);
+
+/// SmallestBandVoxels plus the voxels of the region a cutter for object is built in (the object's
+/// world box grown by the cutter's margin), grown by the band: no cutter, images and all, has a
+/// larger band. Reads the object's box only.
+double CutterBoundVoxels(const mudbox::Geometry* object, double voxelSize);
+
 /// Measures the geometry's current level in world space (positions computed in float, as the
 /// conversion computes them, then surveyed in double), with threads voxelizing. Reads only; one
 /// pass over the vertices and one over the faces. Throws std::bad_alloc.
@@ -41,21 +68,24 @@ struct CutterMeasure {
     SurfaceMeasure prism;
     /// The band of the cutter after the images are united into it (the prism's own with none).
     double unitedBandVoxels = 0.0;
-    /// Quads that the united cutter's walls give a result: its walls where they run through the
-    /// object, never its caps, which lie beyond the object.
+    /// Quads that the united cutter's walls give a result: its walls (where they run through the
+    /// object, when profiled), never its caps, which lie beyond the object.
     double wallQuads = 0.0;
-    /// Quads of the object's own surface within the united cutter's outline on the screen: what
-    /// the cut takes away from the object's surface.
+    /// Whether the object was profiled on the screen; then objectQuadsWithin holds the quads of
+    /// its own surface within the united cutter's outline: what the cut takes away from it.
+    bool profiled = false;
     double objectQuadsWithin = 0.0;
     /// The largest voxel coordinate the cutter reaches.
     double reachInVoxels = 0.0;
 };
 
 /// Measures the cutter as DynaCut builds it (clipped to the object's reach), with threads
-/// voxelizing. Reads the camera and the object's box only. Throws std::bad_alloc.
+/// voxelizing; with profile, also where the object lies under it on the screen (one pass over its
+/// vertices and one over its faces), which bounds the result's surface more closely. Reads the
+/// camera and the object. Throws std::bad_alloc.
 CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
                             const QList<mudbox::Vector>& curve, bool acrossSide, bool acrossUp,
-                            unsigned threads);
+                            unsigned threads, bool profile);
 
 /// Whether reachInVoxels stays within the library's 32-bit voxel coordinates, with room for its
 /// own sums of coordinates.

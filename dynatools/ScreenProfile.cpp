@@ -26,6 +26,11 @@ bool Owns(double k, const ScreenCorner& p, const ScreenCorner& q, double sign)
     return dy > 0.0 || (dy == 0.0 && dx < 0.0);
 }
 
+double SquaredLength(const ScreenCorner& p, const ScreenCorner& q)
+{
+    return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+}
+
 } // namespace
 
 ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera* camera, double left,
@@ -54,6 +59,13 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
     const auto cellOf = [&](double at, double origin, double size) {
         return int(std::clamp(std::floor((at - origin) / size), -1.0, double(m_cells)));
     };
+    const auto addTo = [&](int x, int y, double depth, double surface) {
+        if (x < 0 || x >= m_cells || y < 0 || y >= m_cells)
+            return;
+        const std::size_t cell = std::size_t(y) * std::size_t(m_cells) + std::size_t(x);
+        m_depthSums[cell] += depth;
+        m_surface[cell] += surface;
+    };
     const auto add = [&](const ScreenCorner& a, const ScreenCorner& b, const ScreenCorner& c) {
         const double twiceArea = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
         if (!std::isfinite(twiceArea + a.depth + b.depth + c.depth))
@@ -65,17 +77,26 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
         // Faces turned one way on the screen face the eye, the others face away.
         const double sign = twiceArea > 0.0 ? 1.0 : -1.0;
         const double screenArea = 0.5 * std::fabs(twiceArea);
+        const int x0 = cellOf(std::min({a.x, b.x, c.x}), m_left, m_cellWidth);
+        const int x1 = cellOf(std::max({a.x, b.x, c.x}), m_left, m_cellWidth);
+        const int y0 = cellOf(std::min({a.y, b.y, c.y}), m_bottom, m_cellHeight);
+        const int y1 = cellOf(std::max({a.y, b.y, c.y}), m_bottom, m_cellHeight);
+        // A face within a cell or two adds its mean depth weighted by its share of a cell, at its
+        // centre: many such faces side by side add up to the cells' depth, as one face over the
+        // whole cell does.
+        if (x1 - x0 <= 1 && y1 - y0 <= 1) {
+            addTo(cellOf((a.x + b.x + c.x) / 3.0, m_left, m_cellWidth),
+                  cellOf((a.y + b.y + c.y) / 3.0, m_bottom, m_cellHeight),
+                  sign * (a.depth + b.depth + c.depth) / 3.0 * screenArea / cellArea, surface);
+            return;
+        }
         bool covered = false;
         if (screenArea > 0.0) {
             // The depth at each cell centre the face covers, and its surface shared among those
             // cells by its area on the screen.
-            const int x0 = std::max(0, cellOf(std::min({a.x, b.x, c.x}), m_left, m_cellWidth));
-            const int x1 = std::min(m_cells - 1, cellOf(std::max({a.x, b.x, c.x}), m_left, m_cellWidth));
-            const int y0 = std::max(0, cellOf(std::min({a.y, b.y, c.y}), m_bottom, m_cellHeight));
-            const int y1 = std::min(m_cells - 1, cellOf(std::max({a.y, b.y, c.y}), m_bottom, m_cellHeight));
             const double surfacePerCell = surface * std::min(1.0, cellArea / screenArea);
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) {
+            for (int y = std::max(0, y0); y <= std::min(m_cells - 1, y1); ++y)
+                for (int x = std::max(0, x0); x <= std::min(m_cells - 1, x1); ++x) {
                     const double px = m_left + (x + 0.5) * m_cellWidth,
                                  py = m_bottom + (y + 0.5) * m_cellHeight;
                     const double ka = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / twiceArea;
@@ -85,20 +106,18 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
                     if (!Owns(ka, c, b, sign) || !Owns(kb, a, c, sign) || !Owns(kc, b, a, sign))
                         continue;
                     covered = true;
-                    const std::size_t cell = std::size_t(y) * std::size_t(m_cells) + std::size_t(x);
-                    m_depthSums[cell] += sign * (ka * a.depth + kb * b.depth + kc * c.depth);
-                    m_surface[cell] += surfacePerCell;
+                    addTo(x, y, sign * (ka * a.depth + kb * b.depth + kc * c.depth), surfacePerCell);
                 }
         }
         if (covered)
             return;
-        // A face that covers no cell centre (a small one, or one seen edge on) is spread along its
-        // longest side on the screen: its mean depth weighted by its share of the cells there, and
-        // all its surface.
+        // A larger face that covers no cell centre (a sliver, or one seen edge on) is
+        // spread along its longest side on the screen: its mean depth weighted by its share of the cells
+        // there, and all its surface.
         const ScreenCorner* from = &a;
         const ScreenCorner* to = &b;
         for (const auto& [p, q] : {std::pair<const ScreenCorner*, const ScreenCorner*>{&b, &c}, {&c, &a}})
-            if (std::hypot(q->x - p->x, q->y - p->y) > std::hypot(to->x - from->x, to->y - from->y)) {
+            if (SquaredLength(*p, *q) > SquaredLength(*from, *to)) {
                 from = p;
                 to = q;
             }
@@ -108,13 +127,8 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
         const double depth = sign * (a.depth + b.depth + c.depth) / 3.0 * screenArea / cellArea / samples;
         for (int k = 0; k < samples; ++k) {
             const double t = (k + 0.5) / samples;
-            const int x = cellOf(from->x + t * (to->x - from->x), m_left, m_cellWidth);
-            const int y = cellOf(from->y + t * (to->y - from->y), m_bottom, m_cellHeight);
-            if (x < 0 || x >= m_cells || y < 0 || y >= m_cells)
-                continue;
-            const std::size_t cell = std::size_t(y) * std::size_t(m_cells) + std::size_t(x);
-            m_depthSums[cell] += depth;
-            m_surface[cell] += surface / samples;
+            addTo(cellOf(from->x + t * (to->x - from->x), m_left, m_cellWidth),
+                  cellOf(from->y + t * (to->y - from->y), m_bottom, m_cellHeight), depth, surface / samples);
         }
     };
 
@@ -130,9 +144,31 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
         }
         if (!inRange)
             continue;
-        add(screen[v[0]], screen[v[1]], screen[v[2]]);
-        if (!triangles)
-            add(screen[v[0]], screen[v[2]], screen[v[3]]);
+        if (triangles) {
+            add(screen[v[0]], screen[v[1]], screen[v[2]]);
+            continue;
+        }
+        const ScreenCorner &a = screen[v[0]], &b = screen[v[1]], &c = screen[v[2]], &d = screen[v[3]];
+        // A quad within a cell or two is added whole, as its triangles would be: twice its area on
+        // the screen and in the world from the cross product of its diagonals.
+        const double twiceArea = (c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y);
+        const int x0 = cellOf(std::min({a.x, b.x, c.x, d.x}), m_left, m_cellWidth);
+        const int x1 = cellOf(std::max({a.x, b.x, c.x, d.x}), m_left, m_cellWidth);
+        const int y0 = cellOf(std::min({a.y, b.y, c.y, d.y}), m_bottom, m_cellHeight);
+        const int y1 = cellOf(std::max({a.y, b.y, c.y, d.y}), m_bottom, m_cellHeight);
+        if (x1 - x0 <= 1 && y1 - y0 <= 1 &&
+            std::isfinite(twiceArea + a.depth + b.depth + c.depth + d.depth)) {
+            const mudbox::Vector u = c.world - a.world, w = d.world - b.world;
+            const double surface = 0.5 * (std::fabs(double(u.y) * w.z - double(u.z) * w.y) +
+                                          std::fabs(double(u.z) * w.x - double(u.x) * w.z) +
+                                          std::fabs(double(u.x) * w.y - double(u.y) * w.x));
+            addTo(cellOf((a.x + b.x + c.x + d.x) / 4.0, m_left, m_cellWidth),
+                  cellOf((a.y + b.y + c.y + d.y) / 4.0, m_bottom, m_cellHeight),
+                  (a.depth + b.depth + c.depth + d.depth) / 4.0 * 0.5 * twiceArea / cellArea, surface);
+            continue;
+        }
+        add(a, b, c);
+        add(a, c, d);
     }
 }
 

@@ -85,8 +85,13 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
         host().ClearMessages();
         camera()->SetOrthographic(3.0f * c.radius);
         mudbox::Geometry* const sphere = Add("Ball", minihost::MakeSphere(c.radius, 48, true));
-        const LevelSetEstimate estimate =
-            EstimateDynaCut(sphere, kDensity10, Lasso(0.2f, 0.1f, 0.12f), c.mirror, c.split);
+        const QList<mudbox::Vector> lasso = Lasso(0.2f, 0.1f, 0.12f);
+        const LevelSetEstimate estimate = EstimateDynaCut(sphere, kDensity10, lasso, c.mirror, c.split);
+        // Each cheaper estimate stands above the closer one, so that the first that fits may decide.
+        const LevelSetEstimate unprofiled =
+            EstimateDynaCut(sphere, kDensity10, lasso, c.mirror, c.split, false);
+        EXPECT_GE(unprofiled.peakBytes, estimate.peakBytes);
+        EXPECT_GE(BoundDynaCut(sphere, kDensity10, lasso.size(), c.split).peakBytes, unprofiled.peakBytes);
 
         EXPECT_EQ(AcceptEstimate("DynaCut", estimate, std::uint64_t(c.withinReach)), c.accepted)
             << "estimate " << estimate.peakBytes / kMegabyte << " MB";
@@ -152,24 +157,24 @@ TEST_F(LevelSetBudget, CutterMeasureCountsImagesAndWallsOnlyWhereTheyAdd)
     const double h = 0.5;
     const unsigned threads = 1;
 
-    const CutterMeasure alone = MeasureCutter(box, h, Lasso(0.0f, 0.0f, 0.2f), false, false, threads);
-    const CutterMeasure centredXY = MeasureCutter(box, h, Lasso(0.0f, 0.0f, 0.2f), true, true, threads);
+    const CutterMeasure alone = MeasureCutter(box, h, Lasso(0.0f, 0.0f, 0.2f), false, false, threads, true);
+    const CutterMeasure centredXY = MeasureCutter(box, h, Lasso(0.0f, 0.0f, 0.2f), true, true, threads, true);
     EXPECT_NEAR(centredXY.unitedBandVoxels, alone.unitedBandVoxels, 0.02 * alone.unitedBandVoxels)
         << "images that fall on the prism itself add nothing";
-    const CutterMeasure apartX = MeasureCutter(box, h, Lasso(0.25f, 0.0f, 0.2f), true, false, threads);
+    const CutterMeasure apartX = MeasureCutter(box, h, Lasso(0.25f, 0.0f, 0.2f), true, false, threads, true);
     EXPECT_NEAR(apartX.unitedBandVoxels - 4096.0, 2.0 * (alone.unitedBandVoxels - 4096.0),
                 0.03 * alone.unitedBandVoxels)
         << "an image clear of the prism adds a prism";
 
     // The walls of a square of side 1.6 world units inside the box run 4 deep: 4 x 1.6 x 4.
     const CutterMeasure inside =
-        MeasureCutter(box, h, Square(-0.2f, -0.2f, 0.2f, 0.2f), false, false, threads);
+        MeasureCutter(box, h, Square(-0.2f, -0.2f, 0.2f, 0.2f), false, false, threads, true);
     EXPECT_NEAR(inside.wallQuads * h * h, 4.0 * 1.6 * 4.0, 1.0);
     // The front and back faces within it are taken away: 2 x 1.6^2, to a cell of the grid the
     // object is gathered on round the square's sides.
     EXPECT_NEAR(inside.objectQuadsWithin * h * h, 2.0 * 1.6 * 1.6, 0.8);
     const CutterMeasure beside =
-        MeasureCutter(box, h, Square(0.55f, -0.2f, 0.6f, 0.2f), false, false, threads);
+        MeasureCutter(box, h, Square(0.55f, -0.2f, 0.6f, 0.2f), false, false, threads, true);
     EXPECT_NEAR(beside.wallQuads, 0.0, 1e-9) << "walls beside the object cut nothing";
 }
 
