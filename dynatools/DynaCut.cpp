@@ -105,7 +105,7 @@ void DynaTools::DynaCut()
     // object's vertices, one close to the limit also the passes over its faces and the screen.
     if (!AcceptLevelSetWork(
             QStringLiteral("DynaCut"),
-            {[&] { return BoundDynaCut(source, voxelSize, points.size(), splitOnly); },
+            {[&] { return BoundDynaCut(source, voxelSize, splitOnly); },
              [&] {
                  return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly, false);
              },

@@ -151,22 +151,19 @@ LevelSetEstimate BoundDynaBool(const mudbox::Geometry* a, const mudbox::Geometry
     return bound;
 }
 
-LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, int curvePoints,
-                              bool splitOnly)
+LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, bool splitOnly)
 {
     const unsigned threads = ProcessorsWithinReach();
     const SourceBox o = BoxSource(object, voxelSize);
     LevelSetEstimate bound;
     if (!Bounded(o, bound))
         return bound;
-    // A prism has about twice as many triangles in its caps and in its walls as the curve has
-    // points (clipping adds a few corners).
+    // Clipping can leave a prism of any few points, voxelized in pieces.
     const double cutter = CutterBoundVoxels(object, voxelSize);
-    const bool prismInPieces = VoxelizedInPieces(4.0 * (curvePoints + 8));
     const double both = o.boundVoxels + cutter;
     bound.peakBytes = Start(threads) +
                       std::max(WorkingBound(o.boundVoxels, o.voxelizedInPieces, threads),
-                               WorkingBound(cutter, prismInPieces, threads)) +
+                               WorkingBound(cutter, true, threads)) +
                       GridBytesPerBandVoxel * both + ImageBytesPerBandVoxel * cutter +
                       MeshBytesPerQuad * both;
     if (splitOnly)

@@ -50,14 +50,13 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
 
 /// Upper bounds of EstimateDynaSkin, EstimateDynaBool and EstimateDynaCut (same arguments) from
 /// the sources' vertices and boxes alone: every band taken as its box's voxels and every mesh as
-/// a quad a voxel; curvePoints, the view curve's points. Not finite, and the reach, exactly as the estimates
+/// a quad a voxel. Not finite, and the reach, exactly as the estimates
 /// have them when the reach is within the voxel coordinates. One pass over each source's vertices, nothing
 /// allocated; they let the common action that plainly fits skip the estimate's passes over the faces and the
 /// screen.
 LevelSetEstimate BoundDynaSkin(const mudbox::Geometry* source, double voxelSize);
 LevelSetEstimate BoundDynaBool(const mudbox::Geometry* a, const mudbox::Geometry* b, double voxelSize);
-LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, int curvePoints,
-                              bool splitOnly);
+LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, bool splitOnly);
 
 /// Whether an action with this estimate may run, given withinReach bytes of memory (see
 /// MemoryWithinReach). Otherwise shows one error box and returns false: the invalid-position one

@@ -91,7 +91,7 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
         const LevelSetEstimate unprofiled =
             EstimateDynaCut(sphere, kDensity10, lasso, c.mirror, c.split, false);
         EXPECT_GE(unprofiled.peakBytes, estimate.peakBytes);
-        EXPECT_GE(BoundDynaCut(sphere, kDensity10, lasso.size(), c.split).peakBytes, unprofiled.peakBytes);
+        EXPECT_GE(BoundDynaCut(sphere, kDensity10, c.split).peakBytes, unprofiled.peakBytes);
 
         EXPECT_EQ(AcceptEstimate("DynaCut", estimate, std::uint64_t(c.withinReach)), c.accepted)
             << "estimate " << estimate.peakBytes / kMegabyte << " MB";
