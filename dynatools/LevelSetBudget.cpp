@@ -14,12 +14,12 @@ namespace {
 // What the steps of an action add to the memory resident in the process, per unit of the
 // measures of LevelSetSurvey: fitted to the peaks measured on spheres, boxes, tori, long bars and
 // cutter prisms at density levels 5, 7 and 10 on 2, 4 and 8 threads (bench/bench_memory), so that
-// none is above its estimate, then given 5 % more for what varies from run to run. Memory freed by
-// one step mostly stays with the allocator's per-thread pools: the next conversion takes it up
-// again, but the level sets and meshes made meanwhile come on top of it.
+// no peak of several runs of each is above its estimate: a peak varies by some 10 % from run to
+// run. Memory freed by one step mostly stays with the allocator's per-thread pools: the next
+// conversion takes it up again, but the level sets and meshes made meanwhile come on top of it.
 // - Once per action, the library's threads starting work.
 constexpr double StartBytes = 8.8 * 1048576.0;
-constexpr double StartBytesPerThread = 8.3 * 1048576.0;
+constexpr double StartBytesPerThread = 9.0 * 1048576.0;
 // - The largest conversion's working memory, per voxel of its band and per voxel for each further
 //   copy of its leaves that the voxelizing threads keep.
 constexpr double ConversionBytesPerBandVoxel = 23.7;

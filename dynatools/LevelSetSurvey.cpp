@@ -171,24 +171,39 @@ bool WithinVoxelCoordinates(double reachInVoxels) { return reachInVoxels <= Larg
 
 bool VoxelizedInPieces(double faces) { return SplitLevels(faces) > 0; }
 
-SourceBox BoxSource(const mudbox::Geometry* geometry, double voxelSize)
+namespace {
+
+/// The world positions of the geometry's current level as the conversion computes them (in
+/// float), boxed in double, and kept in world unless it is null. False, with box unfinished, at
+/// the first that is not a finite number.
+bool WorldPositions(const mudbox::Geometry* geometry, std::vector<mudbox::Vector>* world, Box& box)
 {
-    SourceBox bounds;
     const mudbox::Mesh* const mesh = GeometryCurrentLevel(geometry);
-    bounds.voxelizedInPieces = VoxelizedInPieces(FaceTotal(mesh));
     const mudbox::Matrix toWorld = TransformMatrix(TransformOfGeometry(geometry));
     const std::uint32_t vertexTotal = VertexTotal(mesh);
-    Box box;
+    if (world)
+        world->reserve(vertexTotal);
     for (std::uint32_t i = 0; i < vertexTotal; ++i) {
         const mudbox::Vector p = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
-        if (!IsFinite(p)) {
-            bounds.finite = false;
-            return bounds;
-        }
+        if (!IsFinite(p))
+            return false;
+        if (world)
+            world->push_back(p);
         const double d[3] = {p.x, p.y, p.z};
         box.Add(d);
     }
-    if (box.IsEmpty())
+    return true;
+}
+
+} // namespace
+
+SourceBox BoxSource(const mudbox::Geometry* geometry, double voxelSize)
+{
+    SourceBox bounds;
+    bounds.voxelizedInPieces = VoxelizedInPieces(FaceTotal(GeometryCurrentLevel(geometry)));
+    Box box;
+    bounds.finite = WorldPositions(geometry, nullptr, box);
+    if (!bounds.finite || box.IsEmpty())
         return bounds;
     bounds.reachInVoxels = box.ReachInVoxels(voxelSize);
     bounds.boundVoxels = SmallestBandVoxels + box.GrownVoxels(voxelSize);
@@ -207,21 +222,11 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
 {
     SourceMeasure measure;
     const mudbox::Mesh* const mesh = GeometryCurrentLevel(geometry);
-    const mudbox::Matrix toWorld = TransformMatrix(TransformOfGeometry(geometry));
-    const std::uint32_t vertexTotal = VertexTotal(mesh);
     std::vector<mudbox::Vector> world;
-    world.reserve(vertexTotal);
     Box box;
-    for (std::uint32_t i = 0; i < vertexTotal; ++i) {
-        const mudbox::Vector p = toWorld.Transform(mesh->VertexData(i).position, 1.0f);
-        if (!IsFinite(p)) {
-            measure.finite = false;
-            return measure;
-        }
-        world.push_back(p);
-        const double d[3] = {p.x, p.y, p.z};
-        box.Add(d);
-    }
+    measure.finite = WorldPositions(geometry, &world, box);
+    if (!measure.finite)
+        return measure;
 
     const std::uint32_t faceTotal = FaceTotal(mesh);
     const int corners = FaceKind(mesh) == 0 ? 3 : 4;
