@@ -38,17 +38,22 @@ mudbox::AxisAlignedBoundingBox ObjectWorldBox(const mudbox::Geometry* geometry)
     return box;
 }
 
+std::vector<RingPoint> ScreenRing(const QList<mudbox::Vector>& points)
+{
+    std::vector<RingPoint> ring;
+    ring.reserve(static_cast<std::size_t>(points.size()));
+    for (const mudbox::Vector& p : points)
+        ring.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    return ring;
+}
+
 CurveTriangulation DynaTools::TriangulateCurvePolygon(QList<mudbox::Vector> points)
 {
     CurveTriangulation polygon;
-    std::vector<RingPoint> ring;
-    ring.reserve(static_cast<std::size_t>(points.size()));
-    for (const mudbox::Vector& p : points) {
+    for (const mudbox::Vector& p : points)
         polygon.points.Add(p);
-        ring.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
-    }
     polygon.curvePoints = polygon.points.Count();
-    const RingTriangulation triangulation = TriangulateRingWithCrossings(ring);
+    const RingTriangulation triangulation = TriangulateRingWithCrossings(ScreenRing(points));
     for (const RingPoint& crossing : triangulation.crossings)
         polygon.points.Add(mudbox::Vector(static_cast<float>(crossing[0]), static_cast<float>(crossing[1]), 0.0f));
     const std::vector<std::uint32_t>& indices = triangulation.triangles;

@@ -4,7 +4,13 @@
 
 #include "host/HostInterface.h"
 
+#include "dynatools/PolygonTriangulator.h"
+
 #include "plugin/GeometryHelpers.h"
+
+#include <QList>
+
+#include <vector>
 
 /// A view curve's points and the triangles of the polygon they enclose on the screen.
 /// Destroying it releases the triangles, then the points.
@@ -24,3 +30,7 @@ struct CurveTriangulation {
 /// (the box around the mapped corners of the local box). Empty for a level without vertices.
 /// Reads only; throws nothing.
 mudbox::AxisAlignedBoundingBox ObjectWorldBox(const mudbox::Geometry* geometry);
+
+/// The view-curve points' screen positions (x in view heights, y; z is no position) as a ring for
+/// the polygon code, in curve order. Throws std::bad_alloc.
+std::vector<RingPoint> ScreenRing(const QList<mudbox::Vector>& points);

@@ -1,5 +1,6 @@
 #include "dynatools/CurveEnclosure.h"
 
+#include "dynatools/CurveCutter.h"
 #include "dynatools/WindingArea.h"
 
 #include <algorithm>
@@ -27,10 +28,7 @@ constexpr double kRoundingTolerance = 4.0 * FLT_EPSILON;
 
 bool CurveEnclosesArea(const QList<mudbox::Vector>& points)
 {
-    std::vector<RingPoint> ring;
-    ring.reserve(static_cast<std::size_t>(points.size()));
-    for (const mudbox::Vector& p : points)
-        ring.push_back({double(p.x), double(p.y)});
+    const std::vector<RingPoint> ring = ScreenRing(points);
     if (ring.size() < 3)
         return false;
 

@@ -43,6 +43,12 @@ double Working(const SurfaceMeasure& s)
     return (ConversionBytesPerBandVoxel + CopyBytesPerBandVoxel * s.extraCopies) * s.bandVoxels;
 }
 
+/// Whether the level sets stay within the voxel coordinates and the peak within the memory.
+bool FitsInMemory(const LevelSetEstimate& estimate, std::uint64_t withinReach)
+{
+    return WithinVoxelCoordinates(estimate.reachInVoxels) && estimate.peakBytes <= double(withinReach);
+}
+
 } // namespace
 
 LevelSetEstimate EstimateDynaSkin(const mudbox::Geometry* source, double voxelSize)
@@ -177,7 +183,7 @@ bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate,
         ReportError(QStringLiteral("Geometry has invalid vertex positions (not finite numbers)."));
         return false;
     }
-    if (!WithinVoxelCoordinates(estimate.reachInVoxels) || estimate.peakBytes > double(withinReach)) {
+    if (!FitsInMemory(estimate, withinReach)) {
         ReportOutOfMemory(actionName);
         return false;
     }
@@ -196,8 +202,7 @@ bool AcceptLevelSetWork(const QString& actionName,
             ReportOutOfMemory(actionName);
             return false;
         }
-        if (need.finite && WithinVoxelCoordinates(need.reachInVoxels) &&
-            need.peakBytes <= double(withinReach))
+        if (need.finite && FitsInMemory(need, withinReach))
             return true;
     }
     return AcceptEstimate(actionName, need, withinReach);

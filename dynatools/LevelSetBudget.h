@@ -50,9 +50,9 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
 
 /// Upper bounds of EstimateDynaSkin, EstimateDynaBool and EstimateDynaCut (same arguments) from
 /// the sources' vertices and boxes alone: every band taken as its box's voxels and every mesh as
-/// a quad a voxel. Not finite, and the reach, exactly as the estimates
-/// have them when the reach is within the voxel coordinates. One pass over each source's vertices, nothing
-/// allocated; they let the common action that plainly fits skip the estimate's passes over the faces and the
+/// a quad a voxel. Not finite, and the reach, exactly as the estimates have them when the reach
+/// is within the voxel coordinates. One pass over each source's vertices, nothing allocated; they
+/// let the common action that plainly fits skip the estimate's passes over the faces and the
 /// screen.
 LevelSetEstimate BoundDynaSkin(const mudbox::Geometry* source, double voxelSize);
 LevelSetEstimate BoundDynaBool(const mudbox::Geometry* a, const mudbox::Geometry* b, double voxelSize);

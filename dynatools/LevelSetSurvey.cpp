@@ -35,8 +35,9 @@ struct Box {
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 
-    void Add(const double p[3])
+    void Add(double x, double y, double z)
     {
+        const double p[3] = {x, y, z};
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], p[k]);
             hi[k] = std::max(hi[k], p[k]);
@@ -102,11 +103,9 @@ double ExtraCopies(double extentVoxels, double heightVoxels, int splitLevels, un
 Box CutterRegion(const mudbox::AxisAlignedBoundingBox& objectBox, double voxelSize)
 {
     const double margin = CutterClipMargin(voxelSize);
-    const double lo[3] = {objectBox.min.x - margin, objectBox.min.y - margin, objectBox.min.z - margin};
-    const double hi[3] = {objectBox.max.x + margin, objectBox.max.y + margin, objectBox.max.z + margin};
     Box region;
-    region.Add(lo);
-    region.Add(hi);
+    region.Add(objectBox.min.x - margin, objectBox.min.y - margin, objectBox.min.z - margin);
+    region.Add(objectBox.max.x + margin, objectBox.max.y + margin, objectBox.max.z + margin);
     return region;
 }
 
@@ -189,8 +188,7 @@ bool WorldPositions(const mudbox::Geometry* geometry, std::vector<mudbox::Vector
             return false;
         if (world)
             world->push_back(p);
-        const double d[3] = {p.x, p.y, p.z};
-        box.Add(d);
+        box.Add(p.x, p.y, p.z);
     }
     return true;
 }
@@ -246,10 +244,8 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
         for (std::uint32_t f = 0; f < faceTotal; ++f) {
             Vec p[4];
             if (cornersOf(f, p))
-                for (int c = 0; c < corners; ++c) {
-                    const double d[3] = {p[c].x, p[c].y, p[c].z};
-                    box.Add(d);
-                }
+                for (int c = 0; c < corners; ++c)
+                    box.Add(p[c].x, p[c].y, p[c].z);
         }
     }
     if (faceTotal == 0 || box.IsEmpty())
@@ -300,10 +296,7 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     const auto world = [&](double x, double y, float depth) {
         return ToVec(UnprojectFromView(camera, mudbox::Vector(float(x) / aspect, float(y), depth)));
     };
-    std::vector<RingPoint> ring;
-    ring.reserve(std::size_t(clipped.size()));
-    for (const mudbox::Vector& p : clipped)
-        ring.push_back({double(p.x), double(p.y)});
+    const std::vector<RingPoint> ring = ScreenRing(clipped);
 
     // The walls, quad by quad between the caps, voxelized as two triangles each; the caps hold
     // about as many triangles as the ring has points.

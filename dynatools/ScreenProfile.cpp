@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -29,6 +30,16 @@ bool Owns(double k, const ScreenCorner& p, const ScreenCorner& q, double sign)
 double SquaredLength(const ScreenCorner& p, const ScreenCorner& q)
 {
     return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+}
+
+/// Half the sum of the absolute components of u x w: for a triangle with sides u and w its area
+/// times its normal's Manhattan length, for a quad with diagonals u and w the same of its
+/// projected area.
+double HalfManhattanCross(const mudbox::Vector& u, const mudbox::Vector& w)
+{
+    return 0.5 * (std::fabs(double(u.y) * w.z - double(u.z) * w.y) +
+                  std::fabs(double(u.z) * w.x - double(u.x) * w.z) +
+                  std::fabs(double(u.x) * w.y - double(u.y) * w.x));
 }
 
 } // namespace
@@ -59,6 +70,22 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
     const auto cellOf = [&](double at, double origin, double size) {
         return int(std::clamp(std::floor((at - origin) / size), -1.0, double(m_cells)));
     };
+    // The cells, kept just outside the grid, of the box round some corners on the screen.
+    struct CellSpan {
+        int x0, x1, y0, y1;
+        bool WithinTwo() const { return x1 - x0 <= 1 && y1 - y0 <= 1; }
+    };
+    const auto spanOf = [&](std::initializer_list<const ScreenCorner*> corners) {
+        double left = HUGE_VAL, right = -HUGE_VAL, bottom = HUGE_VAL, top = -HUGE_VAL;
+        for (const ScreenCorner* p : corners) {
+            left = std::min(left, p->x);
+            right = std::max(right, p->x);
+            bottom = std::min(bottom, p->y);
+            top = std::max(top, p->y);
+        }
+        return CellSpan{cellOf(left, m_left, m_cellWidth), cellOf(right, m_left, m_cellWidth),
+                        cellOf(bottom, m_bottom, m_cellHeight), cellOf(top, m_bottom, m_cellHeight)};
+    };
     const auto addTo = [&](int x, int y, double depth, double surface) {
         if (x < 0 || x >= m_cells || y < 0 || y >= m_cells)
             return;
@@ -70,21 +97,15 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
         const double twiceArea = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
         if (!std::isfinite(twiceArea + a.depth + b.depth + c.depth))
             return;
-        const mudbox::Vector u = b.world - a.world, v = c.world - a.world;
-        const double surface = 0.5 * (std::fabs(double(u.y) * v.z - double(u.z) * v.y) +
-                                      std::fabs(double(u.z) * v.x - double(u.x) * v.z) +
-                                      std::fabs(double(u.x) * v.y - double(u.y) * v.x));
+        const double surface = HalfManhattanCross(b.world - a.world, c.world - a.world);
         // Faces turned one way on the screen face the eye, the others face away.
         const double sign = twiceArea > 0.0 ? 1.0 : -1.0;
         const double screenArea = 0.5 * std::fabs(twiceArea);
-        const int x0 = cellOf(std::min({a.x, b.x, c.x}), m_left, m_cellWidth);
-        const int x1 = cellOf(std::max({a.x, b.x, c.x}), m_left, m_cellWidth);
-        const int y0 = cellOf(std::min({a.y, b.y, c.y}), m_bottom, m_cellHeight);
-        const int y1 = cellOf(std::max({a.y, b.y, c.y}), m_bottom, m_cellHeight);
+        const CellSpan span = spanOf({&a, &b, &c});
         // A face within a cell or two adds its mean depth weighted by its share of a cell, at its
         // centre: many such faces side by side add up to the cells' depth, as one face over the
         // whole cell does.
-        if (x1 - x0 <= 1 && y1 - y0 <= 1) {
+        if (span.WithinTwo()) {
             addTo(cellOf((a.x + b.x + c.x) / 3.0, m_left, m_cellWidth),
                   cellOf((a.y + b.y + c.y) / 3.0, m_bottom, m_cellHeight),
                   sign * (a.depth + b.depth + c.depth) / 3.0 * screenArea / cellArea, surface);
@@ -95,8 +116,8 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
             // The depth at each cell centre the face covers, and its surface shared among those
             // cells by its area on the screen.
             const double surfacePerCell = surface * std::min(1.0, cellArea / screenArea);
-            for (int y = std::max(0, y0); y <= std::min(m_cells - 1, y1); ++y)
-                for (int x = std::max(0, x0); x <= std::min(m_cells - 1, x1); ++x) {
+            for (int y = std::max(0, span.y0); y <= std::min(m_cells - 1, span.y1); ++y)
+                for (int x = std::max(0, span.x0); x <= std::min(m_cells - 1, span.x1); ++x) {
                     const double px = m_left + (x + 0.5) * m_cellWidth,
                                  py = m_bottom + (y + 0.5) * m_cellHeight;
                     const double ka = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / twiceArea;
@@ -152,16 +173,9 @@ ScreenProfile::ScreenProfile(const mudbox::Geometry* geometry, const ViewCamera*
         // A quad within a cell or two is added whole, as its triangles would be: twice its area on
         // the screen and in the world from the cross product of its diagonals.
         const double twiceArea = (c.x - a.x) * (d.y - b.y) - (d.x - b.x) * (c.y - a.y);
-        const int x0 = cellOf(std::min({a.x, b.x, c.x, d.x}), m_left, m_cellWidth);
-        const int x1 = cellOf(std::max({a.x, b.x, c.x, d.x}), m_left, m_cellWidth);
-        const int y0 = cellOf(std::min({a.y, b.y, c.y, d.y}), m_bottom, m_cellHeight);
-        const int y1 = cellOf(std::max({a.y, b.y, c.y, d.y}), m_bottom, m_cellHeight);
-        if (x1 - x0 <= 1 && y1 - y0 <= 1 &&
+        if (spanOf({&a, &b, &c, &d}).WithinTwo() &&
             std::isfinite(twiceArea + a.depth + b.depth + c.depth + d.depth)) {
-            const mudbox::Vector u = c.world - a.world, w = d.world - b.world;
-            const double surface = 0.5 * (std::fabs(double(u.y) * w.z - double(u.z) * w.y) +
-                                          std::fabs(double(u.z) * w.x - double(u.x) * w.z) +
-                                          std::fabs(double(u.x) * w.y - double(u.y) * w.x));
+            const double surface = HalfManhattanCross(c.world - a.world, d.world - b.world);
             addTo(cellOf((a.x + b.x + c.x + d.x) / 4.0, m_left, m_cellWidth),
                   cellOf((a.y + b.y + c.y + d.y) / 4.0, m_bottom, m_cellHeight),
                   (a.depth + b.depth + c.depth + d.depth) / 4.0 * 0.5 * twiceArea / cellArea, surface);

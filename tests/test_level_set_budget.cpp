@@ -4,6 +4,7 @@
 
 #include "HostFixture.h"
 
+#include "dynatools/CurveCutter.h"
 #include "dynatools/LevelSetBudget.h"
 #include "dynatools/LevelSetSurvey.h"
 #include "dynatools/MirroredOutline.h"
@@ -45,14 +46,6 @@ class LevelSetBudget : public HostTest {
     static QList<mudbox::Vector> Square(float x0, float y0, float x1, float y1)
     {
         return {{x0, y0, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}, {x0, y1, 0.0f}};
-    }
-
-    static std::vector<RingPoint> Ring(const QList<mudbox::Vector>& curve)
-    {
-        std::vector<RingPoint> ring;
-        for (const mudbox::Vector& p : curve)
-            ring.push_back({double(p.x), double(p.y)});
-        return ring;
     }
 };
 
@@ -141,12 +134,12 @@ TEST_F(LevelSetBudget, ScreenProfileMeasuresThicknessAndSurfaceOnTheScreen)
     const mudbox::Geometry* const box = Add("Box", minihost::MakeBox({2, 2, 2}, true));
     const ScreenProfile profile(box, SceneViewCamera(), -0.5, 0.5, -0.5, 0.5, 100.0);
 
-    EXPECT_NEAR(profile.ThicknessAlong(Ring(Square(-0.1f, -0.1f, 0.1f, 0.1f))), 0.8 * 2.0, 0.02);
-    EXPECT_NEAR(profile.ThicknessAlong(Ring(Square(0.3f, -0.1f, 0.45f, 0.1f))), 0.0, 1e-9)
+    EXPECT_NEAR(profile.ThicknessAlong(ScreenRing(Square(-0.1f, -0.1f, 0.1f, 0.1f))), 0.8 * 2.0, 0.02);
+    EXPECT_NEAR(profile.ThicknessAlong(ScreenRing(Square(0.3f, -0.1f, 0.45f, 0.1f))), 0.0, 1e-9)
         << "beside the box a ray runs through nothing";
     // Six faces of area 4, each crossed along one axis.
-    EXPECT_NEAR(profile.SurfaceWithin({Ring(Square(-0.4f, -0.4f, 0.4f, 0.4f))}), 24.0, 0.5);
-    EXPECT_NEAR(profile.SurfaceWithin({Ring(Square(-0.4f, -0.4f, 0.0f, 0.4f))}), 12.0, 0.5)
+    EXPECT_NEAR(profile.SurfaceWithin({ScreenRing(Square(-0.4f, -0.4f, 0.4f, 0.4f))}), 24.0, 0.5);
+    EXPECT_NEAR(profile.SurfaceWithin({ScreenRing(Square(-0.4f, -0.4f, 0.0f, 0.4f))}), 12.0, 0.5)
         << "the faces seen edge on count where they stand on the screen";
 }
 

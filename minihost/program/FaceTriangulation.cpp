@@ -7,17 +7,6 @@
 namespace minihost {
 namespace {
 
-/// Twice the area of the face (corners in order) along its normal, as a vector (Newell's
-/// normal): for a flat face its area times its normal, for any other the largest area it shows
-/// seen along one direction.
-Vec3 NewellNormal(const std::vector<Vec3>& face)
-{
-    Vec3 normal;
-    for (std::size_t i = 1; i + 1 < face.size(); ++i)
-        normal = normal + (face[i] - face[0]).Cross(face[i + 1] - face[0]);
-    return normal;
-}
-
 Vec3 At(const std::vector<mudbox::Vector>& positions, std::uint32_t index)
 {
     const mudbox::Vector& p = positions[index];
@@ -26,12 +15,15 @@ Vec3 At(const std::vector<mudbox::Vector>& positions, std::uint32_t index)
 
 /// Whether the face turns strictly the same way at every corner seen along its Newell normal,
 /// from its corners in place: most faces are convex, and this decides so without copying them.
-/// A face this does not take may still be convex.
+/// A face this does not take may still be convex. Sets normal to twice the area of the face along
+/// its normal, as a vector (Newell's normal): for a flat face its area times its normal, for any
+/// other the largest area it shows seen along one direction.
 bool PlainlyConvex(const std::vector<mudbox::Vector>& positions, const std::uint32_t* corners,
-                   std::uint32_t n)
+                   std::uint32_t n, Vec3& normal)
 {
     const Vec3 first = At(positions, corners[0]);
-    Vec3 normal, last = At(positions, corners[1]) - first;
+    normal = Vec3();
+    Vec3 last = At(positions, corners[1]) - first;
     for (std::uint32_t i = 2; i < n; ++i) {
         const Vec3 next = At(positions, corners[i]) - first;
         normal = normal + last.Cross(next);
@@ -85,14 +77,14 @@ void FaceTriangulator::SplitPolygon(const std::vector<mudbox::Vector>& positions
                                     const std::uint32_t* corners, std::uint32_t n,
                                     std::vector<std::uint32_t>& triangles)
 {
-    if (PlainlyConvex(positions, corners, n)) {
+    Vec3 normal;
+    if (PlainlyConvex(positions, corners, n, normal)) {
         Fan(corners, n, triangles);
         return;
     }
     m_face.resize(n);
     for (std::uint32_t i = 0; i < n; ++i)
         m_face[i] = At(positions, corners[i]);
-    const Vec3 normal = NewellNormal(m_face);
     // A face of no area has no turns either way, so it counts as convex.
     m_local.clear();
     if (Convex(m_face, normal) || !m_clipper.Triangulate(m_face, normal, m_local)) {
