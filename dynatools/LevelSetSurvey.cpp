@@ -3,6 +3,7 @@
 #include "dynatools/CurveCutter.h"
 #include "dynatools/CutterClipping.h"
 #include "dynatools/MirroredOutline.h"
+#include "dynatools/OutlineNeighbourhood.h"
 #include "dynatools/ScreenProfile.h"
 
 #include "plugin/GeometryHelpers.h"
@@ -162,6 +163,68 @@ SurfaceMeasure Finish(double bandVolume, const TriangleSums& sums, double boundV
     surface.quads = std::min(sums.crossings / (voxelSize * voxelSize), surface.bandVoxels);
     surface.extraCopies = sums.area > 0.0 ? sums.copiesArea / sums.area : 0.0;
     return surface;
+}
+
+/// The room the walls of rings (view-curve units) take, extruded from the ahead cap to the
+/// behind one.
+struct WallRoom {
+    /// Voxels within the band's reach (and the mesher's) of the walls, rims beyond the caps
+    /// included: their neighbourhood on the screen times the depth, so that walls running close
+    /// together (a jagged or shaky curve, images side by side) count their shared room once.
+    double voxels = HUGE_VAL;
+    /// Quads the walls can give a mesh where the conversion fills between walls closer than a
+    /// voxel (it takes the voxels a face passes through as inside unless they face the outside):
+    /// the voxel edges crossed by the outline of their neighbourhood half a voxel wide.
+    double quads = HUGE_VAL;
+};
+
+/// On a plane across the view a wall slanting from the view direction by an angle has its band
+/// reach farther by one over its cosine, and under perspective the screen's scale grows with
+/// depth: the reach is taken on the scale of the nearer cap and the area on that of the farther.
+/// Both HUGE_VAL when the view gives no measure.
+template <typename ToWorld>
+WallRoom MeasureWallRoom(const std::vector<std::vector<RingPoint>>& rings, const ToWorld& world,
+                         const Vec& viewDirection, float aheadDepth, float behindDepth, double voxelSize)
+{
+    WallRoom room;
+    const auto axes = [&](float depth) {
+        const Vec origin = world(0.0, 0.0, depth);
+        return std::pair<Vec, Vec>(world(1.0, 0.0, depth) - origin, world(0.0, 1.0, depth) - origin);
+    };
+    auto nearer = axes(aheadDepth), farther = axes(behindDepth);
+    const auto scale = [](const std::pair<Vec, Vec>& a) { return Length(a.first) * Length(a.second); };
+    if (scale(nearer) > scale(farther))
+        std::swap(nearer, farther);
+    const double side = Length(nearer.first), up = Length(nearer.second);
+    if (!(side > 0.0 && up > 0.0))
+        return room;
+    double steepest = 1.0;
+    std::vector<std::vector<RingPoint>> scaled = rings, turned = rings;
+    for (std::size_t r = 0; r < rings.size(); ++r)
+        for (std::size_t i = 0; i < rings[r].size(); ++i) {
+            const RingPoint& p = rings[r][i];
+            const Vec ray = world(p[0], p[1], behindDepth) - world(p[0], p[1], aheadDepth);
+            const double along =
+                std::fabs(ray.x * viewDirection.x + ray.y * viewDirection.y + ray.z * viewDirection.z);
+            steepest = std::min(steepest, along / Length(ray));
+            scaled[r][i] = {p[0] * side, p[1] * up};
+            turned[r][i] = {p[1] * up, p[0] * side};
+        }
+    if (!(steepest > 0.1))
+        return room;
+    const double reach = BandVoxels * voxelSize;
+    const double depth = std::fabs(double(aheadDepth) - double(behindDepth));
+    const double growth = scale(farther) / scale(nearer);
+    room.voxels =
+        NeighbourhoodArea(scaled, reach / steepest) * growth * (depth + 2.0 * reach) / std::pow(voxelSize, 3);
+    // A wall whose outline on the screen runs dy up and dx across crosses the edges of voxels
+    // of size 1 at most |side|_1 dy + |up|_1 dx times per unit of depth; lengths grow with the
+    // square root of the area's growth.
+    const double half = 0.5 * voxelSize;
+    room.quads = (Manhattan(nearer.first) / side * NeighbourhoodRise(scaled, half) +
+                  Manhattan(nearer.second) / up * NeighbourhoodRise(turned, half)) *
+                 std::sqrt(growth) * depth / (voxelSize * voxelSize);
+    return room;
 }
 
 } // namespace
@@ -324,31 +387,43 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
 
     const double boundVoxels = grown.GrownVoxels(voxelSize);
     const double slabPerArea = 2.0 * HalfWidth * voxelSize;
+    const double voxelVolume = std::pow(voxelSize, 3);
+    const Vec viewDirection = ToVec(ViewDirection(camera));
+    const auto wallRoom = [&](const std::vector<std::vector<RingPoint>>& rings) {
+        return MeasureWallRoom(rings, world, viewDirection, reach.aheadDepth, reach.behindDepth, voxelSize);
+    };
+    // Walls are charged a slab each, except where their bands overlap: then by the room they take.
+    WallRoom room = wallRoom({ring});
     TriangleSums prism = walls;
     prism.area += caps;
     prism.crossings += capCrossings;
-    measure.prism = Finish(slabPerArea * prism.area, prism, boundVoxels, voxelSize);
+    const double prismArea = std::min(walls.area, room.voxels * voxelVolume / slabPerArea) + caps;
+    measure.prism = Finish(slabPerArea * prismArea, prism, boundVoxels, voxelSize);
 
     // Images mirrored across the view's side and up axes through the object's centre: the
     // united cutter covers their screen outline together, walls where that outline runs.
     measure.unitedBandVoxels = measure.prism.bandVoxels;
     double wallShare = 1.0;
+    const std::vector<std::vector<RingPoint>> rings = WithMirrorImages(ring, centre, acrossSide, acrossUp);
     if ((acrossSide || acrossUp) && alone.area > 0.0 && alone.perimeter > 0.0) {
         const OutlineMeasure united = MeasureMirroredOutline(ring, centre, acrossSide, acrossUp);
         wallShare = united.perimeter / alone.perimeter;
-        const double unitedArea = caps * united.area / alone.area + walls.area * wallShare;
+        room = wallRoom(rings);
+        const double unitedArea = caps * united.area / alone.area +
+                                  std::min(walls.area * wallShare, room.voxels * voxelVolume / slabPerArea);
         measure.unitedBandVoxels =
             SmallestBandVoxels + std::min(slabPerArea * unitedArea / std::pow(voxelSize, 3), boundVoxels);
     }
 
-    measure.wallQuads =
-        std::min(walls.crossings / (voxelSize * voxelSize) * wallShare, measure.unitedBandVoxels);
+    // A wall's mesh has no more quads than its band has voxels, nor than a level set of this
+    // voxel size can hold of it.
+    measure.wallQuads = std::min({walls.crossings / (voxelSize * voxelSize) * wallShare,
+                                  measure.unitedBandVoxels, room.voxels, room.quads});
     if (!profile)
         return measure;
 
     // The walls cut the object only where they run through it: the object's thickness along the
     // rays of every ring's outline, the part of the united outline that no other image covers.
-    const std::vector<std::vector<RingPoint>> rings = WithMirrorImages(ring, centre, acrossSide, acrossUp);
     double left = reach.left, right = reach.right, bottom = reach.bottom, top = reach.top;
     if (!reach.clipsScreen) {
         left = bottom = HUGE_VAL;

@@ -8,6 +8,7 @@
 #include "dynatools/LevelSetBudget.h"
 #include "dynatools/LevelSetSurvey.h"
 #include "dynatools/MirroredOutline.h"
+#include "dynatools/OutlineNeighbourhood.h"
 #include "dynatools/ScreenProfile.h"
 
 #include <cmath>
@@ -42,6 +43,22 @@ class LevelSetBudget : public HostTest {
         return lasso;
     }
 
+    /// A band across the view whose top is a square wave of `teeth` teeth, 0.1 view heights deep,
+    /// in view-curve units: its walls run some twenty times as long as the band is wide.
+    static QList<mudbox::Vector> SquareWave(int teeth)
+    {
+        QList<mudbox::Vector> wave = {{0.45f, -0.1f, 0.0f}, {-0.45f, -0.1f, 0.0f}};
+        const float tooth = 0.9f / float(teeth);
+        for (int t = 0; t < teeth; ++t) {
+            const float x = -0.45f + float(t) * tooth;
+            wave.append({x, 0.0f, 0.0f});
+            wave.append({x, 0.1f, 0.0f});
+            wave.append({x + 0.5f * tooth, 0.1f, 0.0f});
+            wave.append({x + 0.5f * tooth, 0.0f, 0.0f});
+        }
+        return wave;
+    }
+
     /// The square [x0, x1] x [y0, y1] as a view curve.
     static QList<mudbox::Vector> Square(float x0, float y0, float x1, float y1)
     {
@@ -61,9 +78,15 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
         bool split;
         double withinReach;
         bool accepted;
+        QList<mudbox::Vector> curve = Lasso(0.2f, 0.1f, 0.12f);
     };
     // An address-space limit leaves what the host has mapped before the action out of reach.
     const CutCase cases[] = {
+        // Its walls' bands overlap where the teeth stand close: the cut adds some 200 MB.
+        {"r 10, square wave of 500 teeth, 1000 MB limit", 10, none, false, 836 * kMegabyte, true,
+         SquareWave(500)},
+        {"r 10, square wave of 500 teeth, XY, 1000 MB limit", 10, xy, false, 836 * kMegabyte, true,
+         SquareWave(500)},
         {"r 15, XY, split, 2 GB limit", 15, xy, true, 2 * kGigabyte - 600 * kMegabyte, true},
         {"r 40, no mirror, 2 GB limit", 40, none, false, 2 * kGigabyte - 600 * kMegabyte, true},
         {"r 20, XY, split, 4 GB limit", 20, xy, true, 4 * kGigabyte - 600 * kMegabyte, true},
@@ -78,11 +101,10 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
         host().ClearMessages();
         camera()->SetOrthographic(3.0f * c.radius);
         mudbox::Geometry* const sphere = Add("Ball", minihost::MakeSphere(c.radius, 48, true));
-        const QList<mudbox::Vector> lasso = Lasso(0.2f, 0.1f, 0.12f);
-        const LevelSetEstimate estimate = EstimateDynaCut(sphere, kDensity10, lasso, c.mirror, c.split);
+        const LevelSetEstimate estimate = EstimateDynaCut(sphere, kDensity10, c.curve, c.mirror, c.split);
         // Each cheaper estimate stands above the closer one, so that the first that fits may decide.
         const LevelSetEstimate unprofiled =
-            EstimateDynaCut(sphere, kDensity10, lasso, c.mirror, c.split, false);
+            EstimateDynaCut(sphere, kDensity10, c.curve, c.mirror, c.split, false);
         EXPECT_GE(unprofiled.peakBytes, estimate.peakBytes);
         EXPECT_GE(BoundDynaCut(sphere, kDensity10, c.split).peakBytes, unprofiled.peakBytes);
 
@@ -125,6 +147,55 @@ TEST(MirroredOutline, UnitesTheRingWithItsImages)
         EXPECT_NEAR(m.area, c.area, 0.01 * c.area);
         EXPECT_NEAR(m.perimeter, c.perimeter, 0.01 * c.perimeter);
     }
+}
+
+TEST(OutlineNeighbourhood, CountsTheRoomRoundTheEdgesOnceAndNeverLess)
+{
+    const double pi = 3.14159265358979323846;
+    const std::vector<RingPoint> unit = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // Within 0.1 of a square's edges: the square grown by 0.1, less its inside farther than that.
+    const double unitRoom = 1.0 + 4 * 0.1 + pi * 0.01 - 0.8 * 0.8;
+    // A triangle of area 5: grown by the reach, less the triangle its inradius shrinks to.
+    const std::vector<RingPoint> slanted = {{0, 0}, {3, 1}, {2, 4}};
+    const double perimeter = 2.0 * std::sqrt(10.0) + std::sqrt(20.0), inradius = 10.0 / perimeter;
+    const double slantedRoom =
+        5.0 + perimeter * 0.05 + pi * 0.0025 - 5.0 * std::pow(1.0 - 0.05 / inradius, 2.0);
+    // Ten teeth 0.05 wide and 1 tall, 0.05 apart, on a base 0.95 x 0.5: within 0.1 of its edges
+    // lies its outline grown by 0.1 but for the middle of the base (to a few scallops above the
+    // gaps, under 0.1 % of it). Its edges run 25 long: as strips they would count 5.
+    std::vector<RingPoint> comb = {{0.95, -0.5}, {0, -0.5}};
+    for (int t = 0; t < 10; ++t)
+        for (const RingPoint& p : {RingPoint{0.1 * t, 0}, RingPoint{0.1 * t, 1}, RingPoint{0.1 * t + 0.05, 1},
+                                   RingPoint{0.1 * t + 0.05, 0}})
+            comb.push_back(p);
+    const double combRoom = 0.95 * 1.5 + 2 * 0.1 * (0.95 + 1.5) + pi * 0.01 - 0.75 * 0.3;
+    struct NeighbourhoodCase {
+        const char* label;
+        std::vector<std::vector<RingPoint>> rings;
+        double reach;
+        double area;
+        double rise; // how far its outline runs up and down: twice the height of each loop
+    };
+    const NeighbourhoodCase cases[] = {
+        {"a square", {unit}, 0.1, unitRoom, 2 * (1.2 + 0.8)},
+        {"the same square twice", {unit, unit}, 0.1, unitRoom, 2 * (1.2 + 0.8)},
+        {"two squares apart", {unit, {{3, 0}, {4, 0}, {4, 1}, {3, 1}}}, 0.1, 2.0 * unitRoom, 4 * (1.2 + 0.8)},
+        {"slanted edges", {slanted}, 0.05, slantedRoom, 2 * (4.1 + 4.0 * (1.0 - 0.05 / inradius))},
+        {"a comb whose bands merge", {comb}, 0.1, combRoom, 2 * (1.7 + 0.3)},
+    };
+    for (const NeighbourhoodCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const double measured = NeighbourhoodArea(c.rings, c.reach);
+        EXPECT_GE(measured, 0.998 * c.area);
+        EXPECT_LE(measured, 1.1 * c.area);
+        EXPECT_GE(NeighbourhoodArea(c.rings, c.reach, 8), 0.998 * c.area)
+            << "fewer, taller strips only loosen the bound";
+        EXPECT_NEAR(NeighbourhoodRise(c.rings, c.reach), c.rise, 0.03 * c.rise);
+    }
+    EXPECT_EQ(NeighbourhoodArea({{{0, 0}, {1, 0}, {HUGE_VAL, 1}}}, 0.1), HUGE_VAL);
+    // Where the teeth stand farther apart than the reach spans, every wall shows: 20 of them 1
+    // tall, and the base.
+    EXPECT_NEAR(NeighbourhoodRise({comb}, 0.01), 2.0 * (20.0 + 0.52 + 0.48), 0.5);
 }
 
 // A 2 x 2 x 2 box seen face on in a view 8 high: one view-curve unit is 4 world units, the box
