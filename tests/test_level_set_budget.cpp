@@ -43,18 +43,19 @@ class LevelSetBudget : public HostTest {
         return lasso;
     }
 
-    /// A band across the view whose top is a square wave of `teeth` teeth, 0.1 view heights deep,
-    /// in view-curve units: its walls run some twenty times as long as the band is wide.
-    static QList<mudbox::Vector> SquareWave(int teeth)
+    /// A band across the view from y - 0.1 up, whose top is a square wave of `teeth` teeth from y
+    /// to y + 0.1, in view-curve units: its walls run some twenty times as long as the band is
+    /// wide.
+    static QList<mudbox::Vector> SquareWave(int teeth, float y = 0.0f)
     {
-        QList<mudbox::Vector> wave = {{0.45f, -0.1f, 0.0f}, {-0.45f, -0.1f, 0.0f}};
+        QList<mudbox::Vector> wave = {{0.45f, y - 0.1f, 0.0f}, {-0.45f, y - 0.1f, 0.0f}};
         const float tooth = 0.9f / float(teeth);
         for (int t = 0; t < teeth; ++t) {
             const float x = -0.45f + float(t) * tooth;
-            wave.append({x, 0.0f, 0.0f});
-            wave.append({x, 0.1f, 0.0f});
-            wave.append({x + 0.5f * tooth, 0.1f, 0.0f});
-            wave.append({x + 0.5f * tooth, 0.0f, 0.0f});
+            wave.append({x, y, 0.0f});
+            wave.append({x, y + 0.1f, 0.0f});
+            wave.append({x + 0.5f * tooth, y + 0.1f, 0.0f});
+            wave.append({x + 0.5f * tooth, y, 0.0f});
         }
         return wave;
     }
@@ -85,8 +86,13 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
         // Its walls' bands overlap where the teeth stand close: the cut adds some 200 MB.
         {"r 10, square wave of 500 teeth, 1000 MB limit", 10, none, false, 836 * kMegabyte, true,
          SquareWave(500)},
-        {"r 10, square wave of 500 teeth, XY, 1000 MB limit", 10, xy, false, 836 * kMegabyte, true,
-         SquareWave(500)},
+        {"r 10, square wave of 500 teeth and its image across the up axis, 1000 MB limit",
+         10,
+         {1},
+         false,
+         836 * kMegabyte,
+         true,
+         SquareWave(500, 0.25f)},
         {"r 15, XY, split, 2 GB limit", 15, xy, true, 2 * kGigabyte - 600 * kMegabyte, true},
         {"r 40, no mirror, 2 GB limit", 40, none, false, 2 * kGigabyte - 600 * kMegabyte, true},
         {"r 20, XY, split, 4 GB limit", 20, xy, true, 4 * kGigabyte - 600 * kMegabyte, true},
