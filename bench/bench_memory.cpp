@@ -12,11 +12,16 @@
 //   bench_memory --shapes A,B --densities 5,7 --actions cut
 //                                     part of the table
 //   --measures                        each line also gives the measures the estimate rests on
+//   bench_memory --scenario FILE.json
+//                                     runs the scenario (as minihost --scenario does) and prints
+//                                     "ACTION: estimate E MB, peak P MB" for each DynaTools action
+//                                     it clicks, the peak measured as for a case
 //
 // Resident memory is what MemAvailable and a cgroup's limit are taken from; an address-space
 // limit also counts what is mapped and never touched, which the allocator reserves per thread.
 
 #include "HostFixture.h"
+#include "Runner.h"
 
 #include "dynatools/DynaTools.h"
 #include "dynatools/LevelSetBudget.h"
@@ -29,12 +34,15 @@
 #include <QComboBox>
 #include <QProcess>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +109,19 @@ QString Describe(const SurfaceMeasure& s)
         .arg(s.quads / 1e6, 0, 'f', 3);
 }
 
+/// The mirror modes of the DynaCut window's choice, as the action takes them.
+std::vector<std::int32_t> MirrorModes(const QString& mirror)
+{
+    std::vector<std::int32_t> modes;
+    if (mirror.contains(QLatin1Char('X')))
+        modes.push_back(0);
+    if (mirror.contains(QLatin1Char('Y')))
+        modes.push_back(1);
+    if (modes.size() == 2)
+        modes.push_back(2);
+    return modes;
+}
+
 struct Measured {
     QString measures; // what the estimate rests on, for a new fit of its figures
     double peakBytes = 0.0;
@@ -155,14 +176,7 @@ Measured RunCase(const Case& c)
         const mudbox::MudboxCurve* drawn = host.Scene()->CurveAt(0);
         for (std::uint32_t i = 0; i < drawn->PointCount(); ++i)
             curve.append(drawn->Point(i).position);
-        std::vector<std::int32_t> modes;
-        if (c.mirror.contains(QLatin1Char('X')))
-            modes.push_back(0);
-        if (c.mirror.contains(QLatin1Char('Y')))
-            modes.push_back(1);
-        if (modes.size() == 2)
-            modes.push_back(2);
-        m.estimateBytes = EstimateDynaCut(a, voxelSize, curve, modes, c.split).peakBytes;
+        m.estimateBytes = EstimateDynaCut(a, voxelSize, curve, MirrorModes(c.mirror), c.split).peakBytes;
         const CutterMeasure cutter =
             MeasureCutter(a, voxelSize, curve, c.mirror.contains(QLatin1Char('X')),
                           c.mirror.contains(QLatin1Char('Y')), ProcessorsWithinReach(), true);
@@ -223,6 +237,123 @@ QStringList ListArgument(const QStringList& args, const QString& name, const QSt
     return at >= 0 && at + 1 < args.size() ? args[at + 1].split(QLatin1Char(',')) : fallback;
 }
 
+/// What a scenario's clicks on a DynaTools window are measured by: the objects its slots were
+/// given (picked from the selection, as the window picks them), then, for each action button, the
+/// estimate of the action with the window's settings and the resident memory its click adds.
+class ScenarioMeter {
+  public:
+    void AroundClick(QWidget* button, const std::function<void()>& press)
+    {
+        const QString name = button->objectName();
+        mudbox::Scene* const scene = minihost::Host::Instance().Scene();
+        if (name == QLatin1String("btn_add_obj_A") || name == QLatin1String("btn_add_obj_B")) {
+            press();
+            if (scene->SelectionCount() == 1)
+                (name.endsWith(QLatin1Char('A')) ? objectA : objectB) = scene->SelectionAt(0);
+            return;
+        }
+        if (name == QLatin1String("btn_clear_obj_A") || name == QLatin1String("btn_clear_obj_B")) {
+            press();
+            (name.endsWith(QLatin1Char('A')) ? objectA : objectB) = nullptr;
+            return;
+        }
+        const QString action = ActionName(button);
+        if (action.isEmpty()) {
+            press();
+            return;
+        }
+        const double estimateBytes = Estimate(button->window(), name);
+        const std::size_t messagesBefore = minihost::Host::Instance().Messages().size();
+        ResetPeak();
+        const double residentBefore = StatusBytes("VmRSS");
+        press();
+        const double peakBytes = StatusBytes("VmHWM") - residentBefore;
+        const std::vector<minihost::Message>& messages = minihost::Host::Instance().Messages();
+        const QString message = messages.size() > messagesBefore
+                                    ? QStringLiteral("; message: %1").arg(messages[messagesBefore].text)
+                                    : QString();
+        std::printf("%s: estimate %.1f MB, peak %.1f MB%s\n", qPrintable(action), estimateBytes / 1048576.0,
+                    peakBytes / 1048576.0, qPrintable(message));
+        std::fflush(stdout);
+    }
+
+  private:
+    /// A readable name of an action button with the settings it runs with, or empty for any
+    /// other button.
+    static QString ActionName(const QWidget* button)
+    {
+        const QString name = button->objectName();
+        if (name == QLatin1String("btn_dynaskin"))
+            return QStringLiteral("DynaSkin");
+        if (name == QLatin1String("btn_bool_union"))
+            return QStringLiteral("DynaBool Union");
+        if (name == QLatin1String("btn_bool_difference"))
+            return QStringLiteral("DynaBool Difference");
+        if (name == QLatin1String("btn_bool_intersection"))
+            return QStringLiteral("DynaBool Intersection");
+        if (name != QLatin1String("btn_dynacut"))
+            return QString();
+        QString action = QStringLiteral("DynaCut");
+        const QWidget* const window = button->window();
+        const QString mirror =
+            window->findChild<QComboBox*>(QStringLiteral("cbo_dynacut_mirror"))->currentText();
+        if (mirror != QLatin1String("None"))
+            action += QStringLiteral(" Mirror ") + mirror;
+        if (window->findChild<QCheckBox*>(QStringLiteral("chk_dynacut_split"))->isChecked())
+            action += QStringLiteral(" Split Only");
+        return action;
+    }
+
+    /// The estimate the action is admitted by, as the table's cases take it; 0 when the action
+    /// lacks what it needs (it then refuses with its message).
+    double Estimate(const QWidget* window, const QString& button) const
+    {
+        const double voxelSize = DynaTools::DensityToVoxelSize(
+            window->findChild<QSpinBox*>(QStringLiteral("spin_density"))->value());
+        const mudbox::Scene* const scene = minihost::Host::Instance().Scene();
+        if (button.startsWith(QLatin1String("btn_bool_")))
+            return objectA && objectB && objectA != objectB
+                       ? EstimateDynaBool(objectA, objectB, voxelSize).peakBytes
+                       : 0.0;
+        const mudbox::Geometry* const active = scene->ActiveGeometry();
+        if (!active)
+            return 0.0;
+        if (button == QLatin1String("btn_dynaskin"))
+            return EstimateDynaSkin(active, voxelSize).peakBytes;
+        if (scene->CurveCount() != 1)
+            return 0.0;
+        QList<mudbox::Vector> curve;
+        const mudbox::MudboxCurve* const drawn = scene->CurveAt(0);
+        for (std::uint32_t i = 0; i < drawn->PointCount(); ++i)
+            curve.append(drawn->Point(i).position);
+        const QString mirror =
+            window->findChild<QComboBox*>(QStringLiteral("cbo_dynacut_mirror"))->currentText();
+        const bool split = window->findChild<QCheckBox*>(QStringLiteral("chk_dynacut_split"))->isChecked();
+        return EstimateDynaCut(active, voxelSize, curve, MirrorModes(mirror), split).peakBytes;
+    }
+
+    const mudbox::Geometry* objectA = nullptr;
+    const mudbox::Geometry* objectB = nullptr;
+};
+
+/// Runs the scenario in this process, its report and files into a folder of its own that goes
+/// with it, printing a line for each DynaTools action. Returns the runner's status.
+int MeasureScenario(const QString& file)
+{
+    QTemporaryDir out;
+    if (!out.isValid()) {
+        std::fprintf(stderr, "bench_memory: cannot make a temporary folder\n");
+        return minihost::RunFailed;
+    }
+    QString summary;
+    QTextStream summaryStream(&summary);
+    QTextStream err(stderr);
+    ScenarioMeter meter;
+    return minihost::RunScenario(
+        file, out.path(), summaryStream, err,
+        [&meter](QWidget* button, const std::function<void()>& press) { meter.AroundClick(button, press); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,7 +366,9 @@ int main(int argc, char** argv)
     // figures.
     const bool verbose = args.removeAll(QStringLiteral("--measures")) > 0;
     int status = 0;
-    if (args.size() >= 5 && args[1] == QLatin1String("--case")) {
+    if (args.size() == 3 && args[1] == QLatin1String("--scenario")) {
+        status = MeasureScenario(args[2]);
+    } else if (args.size() >= 5 && args[1] == QLatin1String("--case")) {
         Case c{args[2], args[3], args[4].toInt()};
         if (args.size() >= 7) {
             c.mirror = args[5];

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -115,7 +116,8 @@ protected:
 
     /// Writes json as the scenario file (relative to the temporary folder) and runs it with
     /// its output into out/ of that folder.
-    int Run(const QByteArray& json, const QString& scenario = QStringLiteral("scenario.json"))
+    int Run(const QByteArray& json, const QString& scenario = QStringLiteral("scenario.json"),
+            const minihost::ClickWrapper& aroundClick = {})
     {
         scenarioPath = dir.filePath(scenario);
         QDir().mkpath(QFileInfo(scenarioPath).absolutePath());
@@ -123,7 +125,7 @@ protected:
         out.clear();
         err.clear();
         QTextStream o(&out), e(&err);
-        status = minihost::RunScenario(scenarioPath, OutFolder(), o, e);
+        status = minihost::RunScenario(scenarioPath, OutFolder(), o, e, aroundClick);
         o.flush();
         e.flush();
         QFile file(OutPath(QStringLiteral("report.json")));
@@ -421,6 +423,30 @@ TEST_F(ScenarioTest, SetWorksEachKindOfWidgetAsAUserWould)
     EXPECT_EQ(tool.mode->currentText(), "Difference");
     EXPECT_EQ(tool.modePicks, 1);
     EXPECT_TRUE(tool.header->isToggled()) << "clicked with a press and a release";
+}
+
+TEST_F(ScenarioTest, ClickWrapperRunsAroundEachClickStepOnly)
+{
+    BoxTool tool(QStringLiteral("Box Tool"));
+    QStringList pressed; // each wrapped button with the objects its press made
+    const minihost::ClickWrapper around = [&](QWidget* button, const std::function<void()>& press) {
+        const std::size_t before = host().AllGeometries().size();
+        press();
+        pressed
+            << QStringLiteral("%1 +%2").arg(button->objectName()).arg(host().AllGeometries().size() - before);
+    };
+    ASSERT_EQ(Run(R"({"steps": [
+            {"click": "btn_add_box"},
+            {"set": "chk_flag", "value": true},
+            {"click": "btn_fail"},
+            {"click": "btn_add_box"}
+        ]})",
+                  QStringLiteral("scenario.json"), around),
+              minihost::RunOk)
+        << err.toStdString();
+    EXPECT_EQ(pressed, QStringList({"btn_add_box +1", "btn_fail +0", "btn_add_box +1"}))
+        << "a check box set is not a click step";
+    EXPECT_EQ(host().AllGeometries().size(), 2u) << "each press runs once";
 }
 
 TEST_F(ScenarioTest, WidgetNamedInTwoWindowsNeedsTheWindow)

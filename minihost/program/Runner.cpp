@@ -89,7 +89,8 @@ int CheckFiles(const Scenario& scenario, const OutputFiles& files, QTextStream& 
 
 } // namespace
 
-int RunScenario(const QString& file, const QString& outFolder, QTextStream& out, QTextStream& err)
+int RunScenario(const QString& file, const QString& outFolder, QTextStream& out, QTextStream& err,
+                const ClickWrapper& aroundClick)
 {
     const QString folder = QDir(outFolder).absolutePath();
     const QString staleReport = QDir(folder).filePath(QString::fromLatin1(OutputFiles::ReportName));
@@ -114,7 +115,7 @@ int RunScenario(const QString& file, const QString& outFolder, QTextStream& out,
         return status;
 
     Report report;
-    StepContext context{report, files};
+    StepContext context{report, files, aroundClick};
     for (const Step& step : scenario.steps) {
         const QString where = step.where + QLatin1Char('.') + step.kind;
         try {

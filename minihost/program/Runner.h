@@ -2,6 +2,8 @@
 // Running a scenario file headless: build its scene, run its steps, write the report and the
 // files the steps asked for.
 
+#include "Steps.h"
+
 #include <QString>
 #include <QTextStream>
 
@@ -18,7 +20,9 @@ enum RunStatus { RunOk = 0, RunFailed = 1, RunMalformed = 2 };
 /// summary to out and returns RunOk. A malformed scenario, an output path leading out of
 /// outFolder through a link among them, prints one message naming where it is wrong (the
 /// step's index for a step) to err and returns RunMalformed; a file that cannot be written, or
-/// an exception out of the plug-in, returns RunFailed with its message.
-int RunScenario(const QString& file, const QString& outFolder, QTextStream& out, QTextStream& err);
+/// an exception out of the plug-in, returns RunFailed with its message. aroundClick, when given,
+/// wraps the press of every click step.
+int RunScenario(const QString& file, const QString& outFolder, QTextStream& out, QTextStream& err,
+                const ClickWrapper& aroundClick = {});
 
 } // namespace minihost

@@ -90,7 +90,13 @@ Action ParseClick(const JsonObjectReader& r, const QString& key)
 {
     r.AllowOnly({key, "window"});
     const QString name = r.String(key), window = OptionalWindow(r);
-    return [name, window](StepContext&) { ClickButton(FindWidget(name, window)); };
+    return [name, window](StepContext& c) {
+        QWidget* const button = FindWidget(name, window);
+        if (c.aroundClick)
+            c.aroundClick(button, [button] { ClickButton(button); });
+        else
+            ClickButton(button);
+    };
 }
 
 Action ParseClose(const JsonObjectReader& r, const QString& key)

@@ -8,15 +8,22 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace minihost {
 
 class OutputFiles;
 class Report;
 
+/// Wraps the press of a click step: called with the button and the press, it runs the press
+/// once, with whatever it wants to do around it (a benchmark measures what the press sets off).
+using ClickWrapper = std::function<void(QWidget* button, const std::function<void()>& press)>;
+
 /// What a running step may add to.
 struct StepContext {
     Report& report;
     OutputFiles& files;
+    ClickWrapper aroundClick; // when empty, a click step just presses
 };
 
 struct Step {
