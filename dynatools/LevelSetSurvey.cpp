@@ -168,13 +168,17 @@ SurfaceMeasure Finish(double bandVolume, const TriangleSums& sums, double boundV
 /// The room the walls of rings (view-curve units) take, extruded from the ahead cap to the
 /// behind one.
 struct WallRoom {
-    /// Voxels within the band's reach (and the mesher's) of the walls, rims beyond the caps
-    /// included: their neighbourhood on the screen times the depth, so that walls running close
-    /// together (a jagged or shaky curve, images side by side) count their shared room once.
+    /// Band voxels the walls' level set holds as much memory as, rims beyond the caps included.
+    /// The library keeps a band in leaves of 8^3 voxels: a lone wall's band, 6 voxels thick,
+    /// touches leaves some 14 voxels thick, while walls whose bands run close together (a jagged
+    /// or shaky curve, images side by side) fill the leaves they share. So the walls count the
+    /// voxels within 7 of them (their neighbourhood on the screen times the depth) at 6 in 14:
+    /// a lone wall as its slab, walls close together their shared room once.
     double voxels = HUGE_VAL;
-    /// Quads the walls can give a mesh where the conversion fills between walls closer than a
-    /// voxel (it takes the voxels a face passes through as inside unless they face the outside):
-    /// the voxel edges crossed by the outline of their neighbourhood half a voxel wide.
+    /// Quads the walls can give a mesh: the conversion takes a voxel whose centre lies within
+    /// 0.75 voxels of a face as inside unless it faces the outside, so it fills between walls
+    /// closer than 1.5 voxels; the voxel edges crossed by the outline of their neighbourhood
+    /// 0.75 voxels wide.
     double quads = HUGE_VAL;
 };
 
@@ -212,17 +216,19 @@ WallRoom MeasureWallRoom(const std::vector<std::vector<RingPoint>>& rings, const
         }
     if (!(steepest > 0.1))
         return room;
-    const double reach = BandVoxels * voxelSize;
+    const double leafReach = (HalfWidth + 0.5 * LeafVoxels) * voxelSize;
     const double depth = std::fabs(double(aheadDepth) - double(behindDepth));
     const double growth = scale(farther) / scale(nearer);
-    room.voxels =
-        NeighbourhoodArea(scaled, reach / steepest) * growth * (depth + 2.0 * reach) / std::pow(voxelSize, 3);
+    room.voxels = NeighbourhoodArea(scaled, leafReach / steepest) * HalfWidth * voxelSize / leafReach *
+                  growth * (depth + 2.0 * BandVoxels * voxelSize) / std::pow(voxelSize, 3);
     // A wall whose outline on the screen runs dy up and dx across crosses the edges of voxels
     // of size 1 at most |side|_1 dy + |up|_1 dx times per unit of depth; lengths grow with the
     // square root of the area's growth.
-    const double half = 0.5 * voxelSize;
-    room.quads = (Manhattan(nearer.first) / side * NeighbourhoodRise(scaled, half) +
-                  Manhattan(nearer.second) / up * NeighbourhoodRise(turned, half)) *
+    // Walls 1.5 voxels apart are filled between too: the reach is kept just beyond 0.75 voxels,
+    // past the rounding of the curve's points.
+    const double filled = 0.751 * voxelSize;
+    room.quads = (Manhattan(nearer.first) / side * NeighbourhoodRise(scaled, filled) +
+                  Manhattan(nearer.second) / up * NeighbourhoodRise(turned, filled)) *
                  std::sqrt(growth) * depth / (voxelSize * voxelSize);
     return room;
 }
