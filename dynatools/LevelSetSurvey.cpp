@@ -184,11 +184,14 @@ struct WallRoom {
 
 /// On a plane across the view a wall slanting from the view direction by an angle has its band
 /// reach farther by one over its cosine, and under perspective the screen's scale grows with
-/// depth: the reach is taken on the scale of the nearer cap and the area on that of the farther.
-/// Both HUGE_VAL when the view gives no measure.
+/// depth (in proportion to it): the reach is taken on the scale of the nearer cap, and areas and
+/// lengths on the screen grow from it, on average over the depth, as that scale's square and
+/// the scale itself do.
+/// Both HUGE_VAL when the view gives no measure; the quads also without withQuads.
 template <typename ToWorld>
 WallRoom MeasureWallRoom(const std::vector<std::vector<RingPoint>>& rings, const ToWorld& world,
-                         const Vec& viewDirection, float aheadDepth, float behindDepth, double voxelSize)
+                         const Vec& viewDirection, float aheadDepth, float behindDepth, double voxelSize,
+                         bool withQuads)
 {
     WallRoom room;
     const auto axes = [&](float depth) {
@@ -218,18 +221,20 @@ WallRoom MeasureWallRoom(const std::vector<std::vector<RingPoint>>& rings, const
         return room;
     const double leafReach = (HalfWidth + 0.5 * LeafVoxels) * voxelSize;
     const double depth = std::fabs(double(aheadDepth) - double(behindDepth));
-    const double growth = scale(farther) / scale(nearer);
+    const double growth = std::sqrt(scale(farther) / scale(nearer));
+    const double areaGrowth = (1.0 + growth + growth * growth) / 3.0, lengthGrowth = 0.5 * (1.0 + growth);
     room.voxels = NeighbourhoodArea(scaled, leafReach / steepest) * HalfWidth * voxelSize / leafReach *
-                  growth * (depth + 2.0 * BandVoxels * voxelSize) / std::pow(voxelSize, 3);
-    // A wall whose outline on the screen runs dy up and dx across crosses the edges of voxels
-    // of size 1 at most |side|_1 dy + |up|_1 dx times per unit of depth; lengths grow with the
-    // square root of the area's growth.
-    // Walls 1.5 voxels apart are filled between too: the reach is kept just beyond 0.75 voxels,
-    // past the rounding of the curve's points.
+                  areaGrowth * (depth + 2.0 * BandVoxels * voxelSize) / std::pow(voxelSize, 3);
+    if (!withQuads)
+        return room;
+    // The outline is taken where the conversion leaves it, walls 1.5 voxels apart filled between
+    // too (the reach kept just beyond 0.75 voxels, past the rounding of the curve's points). An
+    // outline that runs dy up and dx across on the screen crosses the edges of voxels of size 1
+    // at most |side|_1 dy + |up|_1 dx times per unit of depth.
     const double filled = 0.751 * voxelSize;
     room.quads = (Manhattan(nearer.first) / side * NeighbourhoodRise(scaled, filled) +
                   Manhattan(nearer.second) / up * NeighbourhoodRise(turned, filled)) *
-                 std::sqrt(growth) * depth / (voxelSize * voxelSize);
+                 lengthGrowth * depth / (voxelSize * voxelSize);
     return room;
 }
 
@@ -395,26 +400,32 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     const double slabPerArea = 2.0 * HalfWidth * voxelSize;
     const double voxelVolume = std::pow(voxelSize, 3);
     const Vec viewDirection = ToVec(ViewDirection(camera));
-    const auto wallRoom = [&](const std::vector<std::vector<RingPoint>>& rings) {
-        return MeasureWallRoom(rings, world, viewDirection, reach.aheadDepth, reach.behindDepth, voxelSize);
+    const auto wallRoom = [&](const std::vector<std::vector<RingPoint>>& rings, bool withQuads) {
+        return MeasureWallRoom(rings, world, viewDirection, reach.aheadDepth, reach.behindDepth, voxelSize,
+                               withQuads);
     };
     // Walls are charged a slab each, except where their bands overlap: then by the room they take.
-    WallRoom room = wallRoom({ring});
+    const bool withImages = (acrossSide || acrossUp) && alone.area > 0.0 && alone.perimeter > 0.0;
+    WallRoom room = wallRoom({ring}, !withImages);
     TriangleSums prism = walls;
     prism.area += caps;
     prism.crossings += capCrossings;
-    const double prismArea = std::min(walls.area, room.voxels * voxelVolume / slabPerArea) + caps;
-    measure.prism = Finish(slabPerArea * prismArea, prism, boundVoxels, voxelSize);
+    const double roomArea = room.voxels * voxelVolume / slabPerArea;
+    const bool jagged = roomArea < walls.area;
+    measure.prism =
+        Finish(slabPerArea * (std::min(walls.area, roomArea) + caps), prism, boundVoxels, voxelSize);
 
     // Images mirrored across the view's side and up axes through the object's centre: the
-    // united cutter covers their screen outline together, walls where that outline runs.
+    // united cutter covers their screen outline together, walls where that outline runs. The
+    // share of the walls that outline keeps is sampled on its runs, which the teeth of a jagged
+    // outline outnumber: there each image counts its walls but all share their room.
     measure.unitedBandVoxels = measure.prism.bandVoxels;
     double wallShare = 1.0;
     const std::vector<std::vector<RingPoint>> rings = WithMirrorImages(ring, centre, acrossSide, acrossUp);
-    if ((acrossSide || acrossUp) && alone.area > 0.0 && alone.perimeter > 0.0) {
+    if (withImages) {
         const OutlineMeasure united = MeasureMirroredOutline(ring, centre, acrossSide, acrossUp);
-        wallShare = united.perimeter / alone.perimeter;
-        room = wallRoom(rings);
+        wallShare = jagged ? double(rings.size()) : united.perimeter / alone.perimeter;
+        room = wallRoom(rings, true);
         const double unitedArea = caps * united.area / alone.area +
                                   std::min(walls.area * wallShare, room.voxels * voxelVolume / slabPerArea);
         measure.unitedBandVoxels =

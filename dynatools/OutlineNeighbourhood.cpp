@@ -70,8 +70,8 @@ void ForEachEdge(const std::vector<std::vector<RingPoint>>& rings, EdgeFunction 
 }
 
 /// The strips of NeighbourhoodArea, each given to `strip` with the runs of x that the capsules
-/// cover, merged and in order; with `lines` each strip is only its middle line. False, with no
-/// strip given, when a point or reach is not a finite number.
+/// cover, merged and in order; with `lines` each strip (up to reach / 2 high) is only its middle
+/// line. False, with no strip given, when a point or reach is not a finite number.
 template <typename StripFunction>
 bool SweepStrips(const std::vector<std::vector<RingPoint>>& rings, double reach, std::size_t budget,
                  bool lines, StripFunction strip)
@@ -97,7 +97,7 @@ bool SweepStrips(const std::vector<std::vector<RingPoint>>& rings, double reach,
     const double bottom = lo - reach;
     const double span = hi + reach - bottom;
     const double strips = double(std::max<std::size_t>(budget, 1));
-    const double height = std::max({reach / 4.0, crossed / strips, span / strips});
+    const double height = std::max({lines ? reach / 2.0 : reach / 4.0, crossed / strips, span / strips});
     const std::size_t rows = std::max<std::size_t>(1, std::size_t(std::ceil(span / height)));
     const auto rowRange = [&](const RingPoint& p, const RingPoint& q) {
         const double low = (std::min(p[1], q[1]) - reach - bottom) / height;

@@ -20,8 +20,9 @@ double NeighbourhoodArea(const std::vector<std::vector<RingPoint>>& rings, doubl
                          std::size_t budget = std::size_t(1) << 16);
 
 /// How far the outline of that neighbourhood runs up and down in all (the integral of the
-/// number of times a horizontal line crosses it), taken on the middle lines of the same strips:
-/// each line crossed exactly, the lines between them not seen, so a measure rather than a bound.
+/// number of times a horizontal line crosses it), taken on lines at most reach / 2 apart (farther
+/// within the same budget): each line crossed exactly, the outline between them not seen, so a
+/// measure rather than a bound.
 /// Swap the points' coordinates for its run from side to side. As NeighbourhoodArea otherwise.
 double NeighbourhoodRise(const std::vector<std::vector<RingPoint>>& rings, double reach,
                          std::size_t budget = std::size_t(1) << 16);
