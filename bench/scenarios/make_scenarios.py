@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Writes the memory scenarios of this folder (run them with bench/memory-table):
+
+    jagged-T.json     DynaCut of a sphere of radius 10 (24 segments) at density 10, seen by an
+                      orthographic view 30 high, with a closed square-wave view curve of T teeth
+                      across it: walls close together, a perimeter long for the area it covers
+    shaky-lasso.json  the same cut with a circle drawn with a shaky hand (a fixed pseudo-random
+                      jitter on every point)
+    SHAPE-ORDER-ACTION.json
+                      DynaSkin, DynaBool (union with a moved copy) and DynaCut (a smooth lasso) at
+                      density 8 of the sphere and torus of make_meshes.py (393,216 quads each),
+                      their faces in built order or shuffled
+
+Usage: make_scenarios.py [FOLDER]   (default: this script's folder)
+"""
+
+import json
+import math
+import os
+import sys
+
+SEED = 20261213
+
+
+def view_curve(points):
+    return {"kind": "view", "closed": True, "points": [[round(x, 5), round(y, 5), 0] for x, y in points]}
+
+
+def square_wave(teeth):
+    """A bottom edge below the sphere, then teeth from right to left, between y -0.3 and 0.3
+    (view units: 1 is half the view's height), over x from -0.8 to 0.8 (the sphere spans
+    about +-0.67)."""
+    left, right, width = -0.8, 0.8, 1.6 / teeth
+    points = [(left, -0.9), (right, -0.9)]
+    for i in range(teeth, 0, -1):
+        x = left + i * width
+        points += [(x, 0.3), (x - width / 2, 0.3), (x - width / 2, -0.3), (x - width, -0.3)]
+    return points
+
+
+def shaky_circle(count=720, radius=0.45, jitter=0.02):
+    """A circle whose every point is off by up to jitter in x and y (a linear congruential
+    sequence of a fixed seed)."""
+    state, points = SEED, []
+
+    def uniform():
+        nonlocal state
+        state = (state * 6364136223846793005 + 1442695040888963407) & 0xFFFFFFFFFFFFFFFF
+        return (state >> 11) / float(1 << 53) * 2.0 - 1.0
+
+    for i in range(count):
+        a = 2 * math.pi * i / count
+        points.append((0.1 + radius * math.cos(a) + jitter * uniform(), 0.05 + radius * math.sin(a) + jitter * uniform()))
+    return points
+
+
+def smooth_lasso():
+    """A hand-drawn-like lasso off the view's centre, as bench_memory's table draws it."""
+    points = []
+    for i in range(64):
+        a = 2 * math.pi * i / 64
+        r = 0.3 * (1 + 0.05 * math.sin(7 * a))
+        points.append((0.25 + r * math.cos(a), 0.15 + r * math.sin(a)))
+    return points
+
+
+def density(value):
+    return {"set": "spin_density", "value": value}
+
+
+def small_sphere_cut(points):
+    return {
+        "objects": [{"name": "Ball", "shape": "sphere", "radius": 10, "segments": 24}],
+        "camera": {"projection": "orthographic", "height": 30, "aspect": 4 / 3, "position": [0, 0, 50]},
+        "curves": [view_curve(points)],
+        "active": "Ball",
+        "steps": [{"menu": "DynaTools"}, density(10), {"click": "btn_dynacut"}],
+    }
+
+
+# Each shape: its scale, where the bool's copy goes (a third and a seventh of its extent), and
+# a camera framing it for the cut (the torus seen from above, so the lasso crosses its ring).
+SHAPES = {
+    "sphere": {"scale": 30, "offset": [20, 60 / 7, 0],
+               "camera": {"height": 80, "aspect": 4 / 3, "position": [0, 0, 100]}},
+    "torus": {"scale": 30, "offset": [26, 78 / 7, 0],
+              "camera": {"height": 104, "aspect": 4 / 3, "position": [0, 100, 0], "up": [0, 0, -1]}},
+}
+
+
+def mesh_scenario(shape, order, action):
+    spec = SHAPES[shape]
+    obj = "meshes/%s-%s.obj" % (shape, order)
+    # The skin at the largest size of the three, as the faces' order shows most there.
+    scale = 40 if action == "skin" and shape == "sphere" else spec["scale"]
+    objects = [{"name": "A", "obj": obj, "scale": scale}]
+    steps = [{"menu": "DynaTools"}, density(8)]
+    scenario = {"objects": objects}
+    if action == "skin":
+        scenario["active"] = "A"
+        steps.append({"click": "btn_dynaskin"})
+    elif action == "bool":
+        objects.append({"name": "B", "obj": obj, "scale": scale, "position": spec["offset"]})
+        steps += [{"select": ["A"]}, {"click": "btn_add_obj_A"}, {"select": ["B"]}, {"click": "btn_add_obj_B"},
+                  {"click": "btn_bool_union"}]
+    else:
+        scenario["camera"] = dict(spec["camera"], projection="orthographic")
+        scenario["curves"] = [view_curve(smooth_lasso())]
+        scenario["active"] = "A"
+        steps.append({"click": "btn_dynacut"})
+    scenario["steps"] = steps
+    return scenario
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    scenarios = {"jagged-%d" % t: small_sphere_cut(square_wave(t)) for t in (20, 40, 100, 500)}
+    scenarios["shaky-lasso"] = small_sphere_cut(shaky_circle())
+    for shape in SHAPES:
+        for order in ("ordered", "shuffled"):
+            for action in ("skin", "bool", "cut"):
+                scenarios["%s-%s-%s" % (shape, order, action)] = mesh_scenario(shape, order, action)
+    for name, scenario in scenarios.items():
+        with open(os.path.join(folder, name + ".json"), "w") as out:
+            json.dump(scenario, out, separators=(", ", ": "))
+            out.write("\n")
+
+
+if __name__ == "__main__":
+    main()
