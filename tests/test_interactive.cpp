@@ -1,6 +1,7 @@
 // The interactive program's main window: File menu, scene list and view, kept in step with
 // the host's scene.
 
+#include "FileSizeLimit.h"
 #include "HostFixture.h"
 
 #include "InteractiveHost.h"
@@ -9,20 +10,30 @@
 #include "SceneList.h"
 #include "SceneView.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
 class InteractiveTest : public HostTest {
-protected:
+  protected:
     void SetUp() override
     {
         HostTest::SetUp();
@@ -45,7 +56,10 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QString Write(const QString& name, const QByteArray& bytes) { return WriteTestFile(dir.path(), name, bytes); }
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        return WriteTestFile(dir.path(), name, bytes);
+    }
 
     QListWidget* List() { return interactive->List()->findChild<QListWidget*>("minihost_scene_list"); }
     QStringList Rows()
@@ -54,6 +68,69 @@ protected:
         for (int i = 0; i < List()->count(); ++i)
             rows << List()->item(i)->text();
         return rows;
+    }
+
+    /// Picks File > Export Active Object..., names file in the file dialog (agreeing to replace
+    /// it) and closes every message box that follows. With a limit, files can grow no larger
+    /// than that from the moment the file is named until the program has answered. Returns the
+    /// boxes shown, as "title: text".
+    QStringList ExportThroughMenu(const QString& file, std::optional<rlim_t> limit)
+    {
+        // The file dialog keeps its settings in the user's configuration folder.
+        static QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QAction* action = nullptr;
+        for (QAction* menu : host().MainWindow()->menuBar()->actions())
+            if (menu->menu() && menu->text() == "File")
+                for (QAction* item : menu->menu()->actions())
+                    if (item->text() == "Export Active Object...")
+                        action = item;
+        if (!action) {
+            ADD_FAILURE() << "no Export Active Object item";
+            return {};
+        }
+
+        std::optional<FileSizeLimit> limited;
+        const QFileDialog* named = nullptr;
+        QStringList boxes;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && waited.elapsed() > 30000) {
+                ADD_FAILURE() << "a window stayed open: " << modal->windowTitle().toStdString();
+                modal->close();
+                return;
+            }
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (dialog == named)
+                    return;
+                named = dialog;
+                // Typed, as a user would: selectFile() leaves alone a name field that has focus.
+                if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                    name->setText(file);
+                else
+                    ADD_FAILURE() << "the file dialog has no file name field";
+                if (limit)
+                    limited.emplace(*limit);
+                // Later, so that this driver is free again to answer the question whether to
+                // replace the file.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (qobject_cast<QFileDialog*>(box->parentWidget())) {
+                    box->button(QMessageBox::Yes)->click();
+                    return;
+                }
+                limited.reset();
+                boxes << box->windowTitle() + ": " + box->text();
+                box->accept();
+            }
+        });
+        driver.start(10);
+        action->trigger();
+        driver.stop();
+        return boxes;
     }
 
     QTemporaryDir dir;
@@ -179,4 +256,58 @@ TEST_F(InteractiveTest, ImportsAndExportsObjFiles)
     ASSERT_EQ(back.positions.size(), 4u);
     EXPECT_EQ(back.positions[2], mudbox::Vector(1.25f, -2.0f, 7.0f));
     EXPECT_EQ(back.indices, std::vector<std::uint32_t>({0, 1, 2, 3}));
+
+    // A link is followed: the file it leads to is replaced and the link stays.
+    ASSERT_TRUE(QFile::link(dir.filePath("exported.obj"), dir.filePath("link.obj")));
+    quad->Transform()->SetPosition({0.0f, 0.0f, 0.0f});
+    interactive->ExportActive(dir.filePath("link.obj"));
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.obj")).isSymLink());
+    EXPECT_EQ(minihost::ReadObj(dir.filePath("exported.obj"), true).positions[2], mudbox::Vector(1, 1, 0));
+}
+
+TEST_F(InteractiveTest, AnExportCutShortIsReportedAndLeavesTheFileAsItWas)
+{
+    // Smaller than Qt's own write buffer, the way a short file could pass for a written one.
+    const rlim_t limit = 4096;
+    mudbox::Geometry* ball = host().AddObject("Ball", minihost::MakeSphere(1.0f, 4, true));
+    scene()->SetActiveGeometry(ball);
+    const QByteArray text = minihost::WriteObj(ball);
+    ASSERT_GT(text.size(), int(limit));
+    ASSERT_LT(text.size(), 16384);
+
+    const QDir folder(dir.filePath("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    const auto entry = [](const QString& name, const QByteArray& bytes) {
+        return QStringLiteral("%1: %2 bytes, hash %3").arg(name).arg(bytes.size()).arg(qHash(bytes));
+    };
+    const auto everything = [&] {
+        QStringList all;
+        for (const QFileInfo& f :
+             folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            QFile file(f.filePath());
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : "?";
+            all << entry(f.fileName(), bytes);
+        }
+        return all;
+    };
+    const struct {
+        const char* name;
+        const char* before; // the file's bytes before the export, or nullptr for none
+    } cases[] = {{"a new file", nullptr}, {"over an earlier export", "o Old\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.filePath(QStringLiteral("ball.obj"));
+        QFile::remove(file);
+        if (c.before)
+            WriteTestFile(folder.path(), "ball.obj", c.before);
+        const QStringList before = everything();
+
+        EXPECT_EQ(ExportThroughMenu(file, limit),
+                  QStringList({"Export Active Object: Cannot write " + file + ": " +
+                               QString::fromLocal8Bit(std::strerror(EFBIG))}));
+        EXPECT_EQ(everything(), before) << "no short file, no file written beside it";
+
+        EXPECT_EQ(ExportThroughMenu(file, std::nullopt), QStringList());
+        EXPECT_EQ(everything(), QStringList(entry("ball.obj", text)));
+    }
 }

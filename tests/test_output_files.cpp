@@ -1,6 +1,7 @@
 // Where a scenario run writes: only inside its output folder, links resolved, and nothing at
 // all, not even a folder, when one of its files is refused.
 
+#include "FileSizeLimit.h"
 #include "HostFixture.h"
 
 #include "OutputFiles.h"
@@ -13,42 +14,16 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <csignal>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
-
 namespace {
 
-/// While it lives, the process can write no file beyond `bytes`, as if the disk were full there:
-/// a write past it fails with the system's "File too large", for root too, and nothing need be
-/// mounted.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN); // else the write ends the process
-        const rlimit limit{bytes, m_before.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_before{};
-    void (*m_handler)(int) = nullptr;
-};
-
 class OutputFilesTest : public HostTest {
-protected:
+  protected:
     void SetUp() override
     {
         HostTest::SetUp();
@@ -90,10 +65,9 @@ protected:
     /// is kept in a folder of its own.
     int Run(const QByteArray& steps)
     {
-        const QString scenario =
-            WriteTestFile(scenarioDir.path(), QStringLiteral("scenario.json"),
-                          R"({"objects": [{"name": "Box", "shape": "box", "size": [1, 1, 1]}], "steps": [)" +
-                              steps + "]}");
+        const QString scenario = WriteTestFile(
+            scenarioDir.path(), QStringLiteral("scenario.json"),
+            R"({"objects": [{"name": "Box", "shape": "box", "size": [1, 1, 1]}], "steps": [)" + steps + "]}");
         out.clear();
         err.clear();
         QTextStream o(&out), e(&err);
@@ -250,6 +224,41 @@ TEST_F(OutputFilesTest, AFailedWriteNamesTheSystemsReasonAndLeavesNothingBehind)
         EXPECT_EQ(error, "cannot write " + target + ": " + QString::fromLocal8Bit(std::strerror(EFBIG)));
         EXPECT_EQ(Everything(), before);
     }
+}
+
+TEST_F(OutputFilesTest, RunsMakingTheSameNewFoldersAtOnceAllWrite)
+{
+    // The runs start together and go through a long chain of missing folders, so that another
+    // run makes one of them between a run finding it missing and making it on nearly every round.
+    const int runs = 8, rounds = 5, depth = 30;
+    for (int round = 0; round < rounds; ++round) {
+        QString chain = QStringLiteral("round%1").arg(round);
+        for (int d = 0; d < depth; ++d)
+            chain += QStringLiteral("/d");
+        std::vector<QString> errors(runs);
+        std::atomic<int> waiting{runs};
+        std::vector<std::thread> threads;
+        for (int run = 0; run < runs; ++run)
+            threads.emplace_back([&, run] {
+                minihost::OutputFiles files(Path("out"));
+                files.Put(QStringLiteral("%1/run%2.png").arg(chain).arg(run), "new");
+                for (--waiting; waiting > 0;)
+                    std::this_thread::yield();
+                if (!files.WriteAll("{}", &errors[std::size_t(run)]) && errors[std::size_t(run)].isEmpty())
+                    errors[std::size_t(run)] = QStringLiteral("failed without a reason");
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE(run);
+            EXPECT_EQ(errors[std::size_t(run)], QString()) << "round " << round;
+            EXPECT_TRUE(QFileInfo(Path(QStringLiteral("out/%1/run%2.png").arg(chain).arg(run))).isFile());
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_TRUE(QFileInfo(Path("out/report.json")).isFile());
+    EXPECT_FALSE(Everything().join(' ').contains(".part")) << "no file left half way";
 }
 
 } // namespace

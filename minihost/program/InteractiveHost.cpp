@@ -1,6 +1,7 @@
 #include "InteractiveHost.h"
 
 #include "ObjFiles.h"
+#include "OutputFiles.h"
 #include "Scenario.h"
 #include "SceneBuilder.h"
 #include "SceneList.h"
@@ -12,17 +13,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace minihost {
+namespace {
+
+// How many links a path may go through before it is taken as a loop, as the system does.
+const int MaxLinks = 40;
+
+} // namespace
 
 InteractiveHost::InteractiveHost(QMainWindow* window)
     : QObject(window), m_window(window), m_view(new SceneView(window)), m_list(new SceneList)
@@ -95,11 +106,24 @@ void InteractiveHost::ExportActive(const QString& file)
     const mudbox::Geometry* active = Host::Instance().Scene()->ActiveGeometry();
     if (!active)
         throw std::runtime_error("There is no active object to export.");
-    QSaveFile out(file);
-    const QByteArray text = WriteObj(active);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()).toStdString());
+    const auto cannotWrite = [&](const QString& reason) {
+        return std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(file, reason).toStdString());
+    };
+    const auto systemsReason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    // A link is written through, as a save does: the file it leads to is replaced.
+    QString target = file;
+    for (int hops = 0; QFileInfo(target).isSymLink(); ++hops) {
+        if (hops == MaxLinks)
+            throw cannotWrite(systemsReason(ELOOP));
+        target = QFileInfo(target).symLinkTarget();
+    }
+    // A file the user has made read-only stays as it is, though its folder would let it be
+    // replaced.
+    if (::access(QFile::encodeName(target).constData(), W_OK) != 0 && errno != ENOENT)
+        throw cannotWrite(systemsReason(errno));
+    QString reason;
+    if (!WriteWhole(target, WriteObj(active), &reason))
+        throw cannotWrite(reason);
 }
 
 void InteractiveHost::OpenSceneDialog()

@@ -15,7 +15,7 @@ class SceneView;
 class InteractiveHost : public QObject {
     Q_OBJECT
 
-public:
+  public:
     /// Puts a File menu before the host's Edit menu (open a scenario's scene, import an OBJ,
     /// export the active object, quit), the scene view as the central widget and the scene
     /// list in a dock on the left, and repaints both on every host redraw. window is the
@@ -34,8 +34,10 @@ public:
     /// when every face has four corners, triangles otherwise. Frames the scene again.
     /// Throws std::runtime_error, changing nothing, when the file cannot be read (see ReadObj).
     void ImportObj(const QString& file);
-    /// Writes the active object in world space to an OBJ file. Throws std::runtime_error when
-    /// there is no active object or the file cannot be written.
+    /// Writes the active object in world space to an OBJ file, whole or not at all (see
+    /// WriteWhole; a link is written through, a read-only file is not replaced). Throws
+    /// std::runtime_error, naming the system's reason, when there is no active object or the
+    /// file cannot be written; the file is then left as it was.
     void ExportActive(const QString& file);
 
     SceneView* View() const { return m_view; }
@@ -45,7 +47,7 @@ public:
     /// requests in one event give one refresh).
     void ScheduleRefresh();
 
-private:
+  private:
     void OpenSceneDialog();
     void ImportObjDialog();
     void ExportActiveDialog();

@@ -55,11 +55,11 @@ bool Inside(const QString& path, const QString& folder)
            path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
-/// The folders made and files written by one WriteAll. Each file is written beside its target
-/// under a name of its own and renamed into place once all are written; until then, and on
-/// destruction, everything is taken back.
+/// The folders made and files written by one WriteAll or WriteWhole. Each file is written beside
+/// its target under a name of its own and renamed into place once all are written; until then,
+/// and on destruction, everything is taken back.
 class Staging {
-public:
+  public:
     Staging() = default;
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
@@ -72,34 +72,45 @@ public:
         for (QString f = folder; !Exists(f); f = QFileInfo(f).absolutePath())
             chain.prepend(f);
         for (const QString& f : chain) {
-            if (!QDir().mkdir(f)) {
-                *error = QStringLiteral("cannot make the folder %1").arg(f);
-                return false;
+            const QByteArray name = QFile::encodeName(f);
+            if (::mkdir(name.constData(), 0777) == 0) {
+                m_folders << f;
+                continue;
             }
-            m_folders << f;
+            // Another run may have made it since it was found missing. A real folder (not a
+            // link) in a folder already checked or made is inside as well; it is not this
+            // run's to take back.
+            struct stat made;
+            if (errno == EEXIST && ::lstat(name.constData(), &made) == 0 && S_ISDIR(made.st_mode))
+                continue;
+            *error = QStringLiteral("cannot make the folder %1").arg(f);
+            return false;
         }
         return true;
     }
 
-    /// Writes bytes beside target, to be renamed into place by Commit.
-    bool Write(const QString& target, const QByteArray& bytes, QString* error)
+    /// Writes bytes beside target, to be renamed into place by Commit. Returns false and sets
+    /// reason to the system's reason when that fails.
+    bool Write(const QString& target, const QByteArray& bytes, QString* reason)
     {
-        const QFileInfo info(target);
-        // A short name of its own, so that a target name as long as a file system takes fits.
-        QString part;
-        for (int n = 0; part.isEmpty() || Exists(part); ++n)
-            part = QStringLiteral("%1/.minihost-%2.part").arg(info.absolutePath()).arg(n);
         // The system's reason, taken as the call fails: a later call may change it.
         const auto failed = [&] {
-            *error = QStringLiteral("cannot write %1: %2")
-                         .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
             return false;
         };
-        // O_EXCL: never through anything that is already there, a link included.
-        Descriptor file(
-            ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.Get() < 0)
-            return failed();
+        // A short name of its own, so that a target name as long as a file system takes fits.
+        // O_EXCL: never through anything that is already there, a link included; a name that
+        // another run has just taken is passed over.
+        const QString folder = QFileInfo(target).absolutePath();
+        QString part;
+        int fd = -1;
+        for (int n = 0; fd < 0; ++n) {
+            part = QStringLiteral("%1/.minihost-%2.part").arg(folder).arg(n);
+            fd = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                return failed();
+        }
+        Descriptor file(fd);
         m_files.emplace_back(part, target);
         struct stat existing;
         if (::stat(QFile::encodeName(target).constData(), &existing) == 0)
@@ -116,18 +127,27 @@ public:
             }
             done += wrote;
         }
+        // What write() took may still be only in the system's cache, and a device or file system
+        // may refuse it only as it goes to the disk: the file is not written until both of these
+        // say so. EINVAL: a file that has no disk to go to.
+        int synced;
+        do
+            synced = ::fsync(file.Get());
+        while (synced != 0 && errno == EINTR);
+        if (synced != 0 && errno != EINVAL)
+            return failed();
         return file.Close() || failed();
     }
 
-    /// Renames every written file into place.
-    bool Commit(QString* error)
+    /// Renames every written file into place. Returns false, with the file not renamed in
+    /// *target and the system's reason in *reason, when that fails.
+    bool Commit(QString* target, QString* reason)
     {
         for (; m_renamed < m_files.size(); ++m_renamed) {
-            const auto& [part, target] = m_files[m_renamed];
-            const QByteArray from = QFile::encodeName(part), to = QFile::encodeName(target);
-            if (std::rename(from.constData(), to.constData()) != 0) {
-                *error = QStringLiteral("cannot write %1: %2")
-                             .arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+            const auto& [part, to] = m_files[m_renamed];
+            if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+                *reason = QString::fromLocal8Bit(std::strerror(errno));
+                *target = to;
                 return false;
             }
         }
@@ -135,7 +155,7 @@ public:
         return true;
     }
 
-private:
+  private:
     void TakeBack()
     {
         for (std::size_t i = m_renamed; i < m_files.size(); ++i)
@@ -239,13 +259,26 @@ bool OutputFiles::WriteAll(const QByteArray& report, QString* error) const
         }
 
     Staging staging;
+    QString target, reason;
+    const auto cannotWrite = [&] {
+        *error = QStringLiteral("cannot write %1: %2").arg(target, reason);
+        return false;
+    };
     for (const QString& name : names) {
-        const QString target = QDir(m_folder).filePath(name);
-        if (!staging.MakeFolders(QFileInfo(target).absolutePath(), error) ||
-            !staging.Write(target, name == reportName ? report : m_files.at(name), error))
+        target = QDir(m_folder).filePath(name);
+        if (!staging.MakeFolders(QFileInfo(target).absolutePath(), error))
             return false;
+        if (!staging.Write(target, name == reportName ? report : m_files.at(name), &reason))
+            return cannotWrite();
     }
-    return staging.Commit(error);
+    return staging.Commit(&target, &reason) || cannotWrite();
+}
+
+bool WriteWhole(const QString& file, const QByteArray& bytes, QString* reason)
+{
+    Staging staging;
+    QString failed;
+    return staging.Write(file, bytes, reason) && staging.Commit(&failed, reason);
 }
 
 } // namespace minihost

@@ -1,6 +1,7 @@
 #pragma once
-// The files a scenario run writes, kept until the run has finished so that a scenario that
-// turns out malformed leaves nothing behind.
+// The files the program writes, each either whole or not at all: a scenario run's, kept until
+// the run has finished so that a scenario that turns out malformed leaves nothing behind, and
+// single files such as an exported object.
 
 #include <QByteArray>
 #include <QJsonValue>
@@ -13,7 +14,7 @@
 namespace minihost {
 
 class OutputFiles {
-public:
+  public:
     /// Files go into folder (made when written).
     explicit OutputFiles(QString folder);
 
@@ -42,10 +43,12 @@ public:
     /// same name replaces an earlier one.
     void Put(const QString& relative, QByteArray bytes);
 
-    /// Checks every kept file and the report (as Check), then writes them all, the report as
-    /// report.json, making the folders they need. Returns false and sets error when one is
-    /// refused or cannot be written; then nothing is written or made, except in the unlikely
-    /// case that renaming a fully written file into place fails after others were renamed.
+    /// Checks every kept file and the report (as Check), then writes them all as WriteWhole
+    /// does, the report as report.json, making the folders they need (a folder that another
+    /// process makes meanwhile is used when it is a real folder). Returns false and sets error
+    /// when one is refused or cannot be written; then nothing is written or made, except in
+    /// the unlikely case that renaming a fully written file into place fails after others were
+    /// renamed.
     bool WriteAll(const QByteArray& report, QString* error) const;
 
     const QString& Folder() const { return m_folder; }
@@ -55,10 +58,17 @@ public:
 
     static constexpr const char* ReportName = "report.json";
 
-private:
+  private:
     QString m_folder;
     std::map<QString, QByteArray> m_files;
     QStringList m_order;
 };
+
+/// Writes bytes as file: beside it under a name of its own, flushed to the disk and closed, then
+/// renamed into place, so that file is either written whole or left as it was, with nothing
+/// else left behind. Makes no folder. An existing file keeps its permissions; file itself is
+/// replaced, a link included. Returns false and sets reason to the system's reason (such as
+/// "No space left on device") when it cannot be written.
+bool WriteWhole(const QString& file, const QByteArray& bytes, QString* reason);
 
 } // namespace minihost
