@@ -103,9 +103,10 @@ void AddLasso(mudbox::Scene* scene)
 
 QString Describe(const SurfaceMeasure& s)
 {
-    return QStringLiteral(" band %1M copies %2 quads %3M")
+    return QStringLiteral(" band %1M copies %2 spread %3 quads %4M")
         .arg(s.bandVoxels / 1e6, 0, 'f', 3)
         .arg(s.extraCopies, 0, 'f', 2)
+        .arg(s.spreadCopies, 0, 'f', 2)
         .arg(s.quads / 1e6, 0, 'f', 3);
 }
 

@@ -24,6 +24,11 @@ constexpr double StartBytesPerThread = 9.0 * 1048576.0;
 //   copy of its leaves that the voxelizing threads keep.
 constexpr double ConversionBytesPerBandVoxel = 23.7;
 constexpr double CopyBytesPerBandVoxel = 8.3;
+// - Per voxel of its band, each further copy of its leaves that the threads keep because their
+//   shares of the faces spread over the same parts of the surface: whole leaves of distances and
+//   of face indices round the surface, more than a piece's copy. Fitted on cube-spheres and tori
+//   of 393k quads with their faces shuffled, at densities 8 and 10 on 2 and 8 threads.
+constexpr double SpreadBytesPerBandVoxel = 24.0;
 // - Each level set kept from a conversion (the object's, the cutter prism's), per voxel of its
 //   band, and what uniting the mirror images adds to the cutter, per voxel its band grows by.
 constexpr double GridBytesPerBandVoxel = 16.8;
@@ -40,7 +45,9 @@ double Start(unsigned threads) { return StartBytes + StartBytesPerThread * threa
 
 double Working(const SurfaceMeasure& s)
 {
-    return (ConversionBytesPerBandVoxel + CopyBytesPerBandVoxel * s.extraCopies) * s.bandVoxels;
+    return (ConversionBytesPerBandVoxel + CopyBytesPerBandVoxel * s.extraCopies +
+            SpreadBytesPerBandVoxel * s.spreadCopies) *
+           s.bandVoxels;
 }
 
 /// Whether the level sets stay within the voxel coordinates and the peak within the memory.
@@ -113,11 +120,12 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
 namespace {
 
 /// The largest conversion's working memory for a band of bound voxels, on as many copies as the
-/// threads can make when it is voxelized in pieces.
+/// threads can make: of pieces when it is voxelized in pieces, otherwise of their shares of faces
+/// in no spatial order.
 double WorkingBound(double bandVoxels, bool inPieces, unsigned threads)
 {
-    return (ConversionBytesPerBandVoxel + CopyBytesPerBandVoxel * (inPieces ? threads - 1.0 : 0.0)) *
-           bandVoxels;
+    const double copyBytes = inPieces ? CopyBytesPerBandVoxel : SpreadBytesPerBandVoxel;
+    return (ConversionBytesPerBandVoxel + copyBytes * (threads - 1.0)) * bandVoxels;
 }
 
 /// A bound of a source's share: not finite, or its reach, taken over.

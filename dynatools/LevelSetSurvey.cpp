@@ -2,6 +2,7 @@
 
 #include "dynatools/CurveCutter.h"
 #include "dynatools/CutterClipping.h"
+#include "dynatools/FaceShares.h"
 #include "dynatools/MirroredOutline.h"
 #include "dynatools/OutlineNeighbourhood.h"
 #include "dynatools/ScreenProfile.h"
@@ -92,7 +93,8 @@ int SplitLevels(double polygons)
 /// thinner than a leaf, several rows (run by different threads) touch the same leaves.
 double ExtraCopies(double extentVoxels, double heightVoxels, int splitLevels, unsigned threads)
 {
-    const int levels = std::min(int(extentVoxels / (2.0 * LeafVoxels)), splitLevels);
+    // In floating point until it is no more than splitLevels: an extent may be any finite size.
+    const int levels = int(std::min(std::floor(extentVoxels / (2.0 * LeafVoxels)), double(splitLevels)));
     if (levels <= 0)
         return 0.0;
     const double rows = std::ldexp(1.0, std::min(levels, 30));
@@ -329,11 +331,16 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
     const double band = HalfWidth * voxelSize;
     TriangleSums sums;
     double bandVolume = 0.0;
+    // A mesh voxelized in pieces spreads over the threads whatever its order.
+    FaceShares shares(box.lo, box.hi, voxelSize, faceTotal, splitLevels > 0 ? 1u : threads);
     for (std::uint32_t f = 0; f < faceTotal; ++f) {
         Vec p[4];
         if (!cornersOf(f, p))
             continue;
         AddFace(p, corners, band, bandVolume, sums);
+        const double xyz[12] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z,
+                                p[2].x, p[2].y, p[2].z, p[3].x, p[3].y, p[3].z};
+        shares.Add(f, xyz, corners);
         // Only a mesh of few faces is voxelized in pieces; a quad as the triangles (0, 1, 2) and
         // (0, 3, 2).
         if (splitLevels > 0) {
@@ -346,6 +353,7 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
     }
     measure.reachInVoxels = box.ReachInVoxels(voxelSize);
     measure.surface = Finish(bandVolume, sums, box.GrownVoxels(voxelSize), voxelSize);
+    measure.surface.spreadCopies = shares.ExtraCopies();
     return measure;
 }
 

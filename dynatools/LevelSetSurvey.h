@@ -19,6 +19,10 @@ struct SurfaceMeasure {
     /// Copies of its band's leaves beyond the first that the voxelizing threads keep, averaged
     /// over its area (see the .cpp).
     double extraCopies = 0.0;
+    /// Copies of its band's leaves beyond the first that the threads keep because their shares of
+    /// a mesh's faces spread over the same parts of the surface (see FaceShares): about none for
+    /// faces in spatial order, up to one a thread more for faces in none.
+    double spreadCopies = 0.0;
 };
 
 /// What a source geometry asks of its conversion at one voxel size.

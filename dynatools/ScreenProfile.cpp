@@ -229,7 +229,9 @@ double ScreenProfile::SurfaceWithin(const std::vector<std::vector<RingPoint>>& r
             // The cells whose centres lie in the run.
             const double first = std::max(0.0, std::ceil((from - m_left) / m_cellWidth - 0.5));
             const double last = std::min(double(m_cells - 1), std::floor((to - m_left) / m_cellWidth - 0.5));
-            for (int x = int(first); first <= last && x <= int(last); ++x)
+            if (first > last)
+                continue; // a run beside the grid, which may lie beyond any int
+            for (int x = int(first); x <= int(last); ++x)
                 sum += m_surface[std::size_t(y) * std::size_t(m_cells) + std::size_t(x)];
         }
     return sum;

@@ -34,6 +34,30 @@ class DynaToolsFailures : public HostTest {
 
     void SetDensity(int level) { Child<QSpinBox>(window, "spin_density")->setValue(level); }
 
+    /// Runs the action ("DynaSkin", "DynaBool" or "DynaCut") on A (and B as Object B), DynaCut
+    /// with a square view curve round the view's centre mirrored across both axes.
+    void Run(const std::string& action)
+    {
+        if (action == "DynaSkin") {
+            scene()->SetActiveGeometry(a);
+            Click(window, "btn_dynaskin");
+        } else if (action == "DynaBool") {
+            Select({a});
+            Click(window, "btn_add_obj_A");
+            Select({b});
+            Click(window, "btn_add_obj_B");
+            Click(window, "btn_bool_union");
+        } else {
+            scene()->SetActiveGeometry(a);
+            mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnView, true);
+            for (const auto& p : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+                curve->AddPoint({p.first, p.second, 0.0f});
+            auto* mirror = Child<QComboBox>(window, "cbo_dynacut_mirror");
+            mirror->setCurrentIndex(mirror->findText("XY"));
+            Click(window, "btn_dynacut");
+        }
+    }
+    static constexpr const char* kActions[] = {"DynaSkin", "DynaBool", "DynaCut"};
 
     QWidget* window = nullptr;
     mudbox::Geometry* a = nullptr;
@@ -97,58 +121,60 @@ TEST_F(DynaToolsFailures, SourcesAtPositionsThatAreNotNumbersAreRefused)
         const char* name;
         std::function<void(mudbox::Geometry*)> spoil;
     } spoils[] = {
-        {"a corner at NaN", [](mudbox::Geometry* g) { g->CurrentLevel()->SetVertexPosition(0, {nan, 0, 0}); }},
-        {"a corner at infinity", [](mudbox::Geometry* g) { g->CurrentLevel()->SetVertexPosition(5, {0, 0, -inf}); }},
-        {"a position of NaN", [](mudbox::Geometry* g) { g->Transform()->SetPosition({0, nan, 0}); }},
-        {"an infinite scale", [](mudbox::Geometry* g) { g->Transform()->SetScale({inf, 1, 1}); }},
-    };
-    // Object B is the spoilt one for DynaBool, so that a check of Object A alone would pass it.
-    const struct {
-        const char* name;
-        std::function<mudbox::Geometry*()> run;
-    } actions[] = {
-        {"DynaSkin",
-         [&] {
-             scene()->SetActiveGeometry(a);
-             Click(window, "btn_dynaskin");
-             return a;
+        {"a corner at NaN",
+         [](mudbox::Geometry* g) {
+             g->CurrentLevel()->SetVertexPosition(0, {nan, 0, 0});
          }},
-        {"DynaBool",
-         [&] {
-             Select({a});
-             Click(window, "btn_add_obj_A");
-             Select({b});
-             Click(window, "btn_add_obj_B");
-             Click(window, "btn_bool_union");
-             return b;
+        {"a corner at infinity",
+         [](mudbox::Geometry* g) {
+             g->CurrentLevel()->SetVertexPosition(5, {0, 0, -inf});
          }},
-        {"DynaCut",
-         [&] {
-             scene()->SetActiveGeometry(a);
-             mudbox::MudboxCurve* curve = scene()->AddCurve(mudbox::MudboxCurve::OnView, true);
-             for (const auto& p : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
-                 curve->AddPoint({p.first, p.second, 0.0f});
-             auto* mirror = Child<QComboBox>(window, "cbo_dynacut_mirror");
-             mirror->setCurrentIndex(mirror->findText("XY"));
-             Click(window, "btn_dynacut");
-             return a;
+        {"a position of NaN",
+         [](mudbox::Geometry* g) {
+             g->Transform()->SetPosition({0, nan, 0});
+         }},
+        {"an infinite scale",
+         [](mudbox::Geometry* g) {
+             g->Transform()->SetScale({inf, 1, 1});
          }},
     };
     SetDensity(1);
-    for (const auto& action : actions)
+    for (const char* action : kActions)
         for (const auto& spoil : spoils) {
-            SCOPED_TRACE(std::string(action.name) + ", " + spoil.name);
+            SCOPED_TRACE(std::string(action) + ", " + spoil.name);
             host().Reset();
             a = Add("A", minihost::MakeBox({40, 40, 40}, true));
             b = Add("B", minihost::MakeBox({40, 40, 40}, false));
-            spoil.spoil(std::string(action.name) == "DynaBool" ? b : a);
-            action.run();
-            EXPECT_EQ(MessageTexts(), QStringList{"Geometry has invalid vertex positions (not finite numbers)."});
+            // Object B is the spoilt one for DynaBool, so that a check of Object A alone would pass it.
+            spoil.spoil(std::string(action) == "DynaBool" ? b : a);
+            Run(action);
+            EXPECT_EQ(MessageTexts(),
+                      QStringList{"Geometry has invalid vertex positions (not finite numbers)."});
             EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{a, b}));
             EXPECT_TRUE(a->Shown());
             EXPECT_TRUE(b->Shown());
             EXPECT_EQ(host().UndoDepth(), 0);
         }
+}
+
+// A few faces spanning ten billion units: its voxel extent leaves every integer type the estimate
+// might count it in, long before it leaves the library's voxel coordinates.
+TEST_F(DynaToolsFailures, SourcesSpanningFarBeyondTheVoxelCoordinatesAreRefused)
+{
+    SetDensity(10);
+    for (const char* action : kActions) {
+        SCOPED_TRACE(action);
+        host().Reset();
+        a = Add("A", minihost::MakeBox({1e10f, 1e10f, 1e10f}, true));
+        b = Add("B", minihost::MakeBox({40, 40, 40}, false));
+        Run(action);
+        EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Not enough memory to %1 at this density level; "
+                                                             "try a lower density level.")
+                                                  .arg(action)});
+        EXPECT_EQ(SceneObjects(), (std::vector<mudbox::Geometry*>{a, b}));
+        EXPECT_TRUE(a->Shown());
+        EXPECT_EQ(host().UndoDepth(), 0);
+    }
 }
 
 } // namespace

@@ -9,10 +9,14 @@
 #include "dynatools/LevelSetSurvey.h"
 #include "dynatools/MirroredOutline.h"
 #include "dynatools/OutlineNeighbourhood.h"
+#include "dynatools/ProcessMemory.h"
 #include "dynatools/ScreenProfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -20,6 +24,21 @@ namespace {
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr double kGigabyte = 1024.0 * kMegabyte;
 constexpr double kDensity10 = 0.09; // the voxel size of the finest density level
+
+/// The mesh with its faces in a fixed shuffled order: no spatial order at all.
+minihost::MeshData Shuffled(minihost::MeshData mesh)
+{
+    const std::size_t corners = mesh.quads ? 4 : 3;
+    std::vector<std::size_t> order(mesh.indices.size() / corners);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::shuffle(order.begin(), order.end(), std::mt19937(3));
+    std::vector<std::uint32_t> indices;
+    for (const std::size_t f : order)
+        indices.insert(indices.end(), mesh.indices.begin() + corners * f,
+                       mesh.indices.begin() + corners * (f + 1));
+    mesh.indices = indices;
+    return mesh;
+}
 
 class LevelSetBudget : public HostTest {
   protected:
@@ -80,6 +99,7 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
         double withinReach;
         bool accepted;
         QList<mudbox::Vector> curve = Lasso(0.2f, 0.1f, 0.12f);
+        bool shuffled = false;
     };
     // An address-space limit leaves what the host has mapped before the action out of reach.
     const CutCase cases[] = {
@@ -100,13 +120,21 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
         {"r 10, XY, split, 1 GB available", 10, xy, true, 1 * kGigabyte, true},
         {"r 50, XY, split, 1 GB available", 50, xy, true, 1 * kGigabyte, false},
         {"r 40, no mirror, 300 MB available", 40, none, false, 300 * kMegabyte, false},
+        // Every thread that voxelizes a share of faces in no spatial order keeps leaves all round
+        // the surface: well over a gigabyte more here, even on two threads.
+        {"r 40, no mirror, 1.1 GB available", 40, none, false, 1.1 * kGigabyte, true},
+        {"r 40, faces shuffled, no mirror, 1.1 GB available", 40, none, false, 1.1 * kGigabyte, false,
+         Lasso(0.2f, 0.1f, 0.12f), true},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.label);
+        if (c.shuffled && ProcessorsWithinReach() < 2)
+            continue; // one thread keeps one copy of the leaves, whatever the order
         host().Reset();
         host().ClearMessages();
         camera()->SetOrthographic(3.0f * c.radius);
-        mudbox::Geometry* const sphere = Add("Ball", minihost::MakeSphere(c.radius, 48, true));
+        const minihost::MeshData ball = minihost::MakeSphere(c.radius, 48, true);
+        mudbox::Geometry* const sphere = Add("Ball", c.shuffled ? Shuffled(ball) : ball);
         const LevelSetEstimate estimate = EstimateDynaCut(sphere, kDensity10, c.curve, c.mirror, c.split);
         // Each cheaper estimate stands above the closer one, so that the first that fits may decide.
         const LevelSetEstimate unprofiled =
