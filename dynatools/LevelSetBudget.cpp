@@ -193,7 +193,9 @@ bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate,
 bool AcceptLevelSetWork(const QString& actionName,
                         std::initializer_list<std::function<LevelSetEstimate()>> estimates)
 {
-    const std::uint64_t withinReach = MemoryWithinReach();
+    // Under an address-space limit the library's threads also take address space they never touch.
+    const std::uint64_t withinReach =
+        MemoryWithinReach("/", ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes()));
     LevelSetEstimate need;
     for (const std::function<LevelSetEstimate()>& estimate : estimates) {
         try {
