@@ -36,6 +36,13 @@ constexpr double MeshBytesPerQuad = 74.6;
 constexpr double SplitBytesPerBandVoxel = 2.1;
 constexpr double SplitBytesPerQuad = 61.8;
 
+// What the host needs to take over the result right after the action, per quad of the result's
+// mesh. minihost's report walks each mesh with its world positions and a sorted list of its
+// directed edges: 39 to 47 bytes a quad measured on spheres of 60,000 to 960,000 quads on their
+// own, and 4 bytes a quad beyond the action's peak when it follows DynaSkin at density 8 and 10.
+// The whole of it is kept, since what the action freed may stay with its threads' pools.
+constexpr double HostBytesPerResultQuad = 49.0;
+
 double Start(unsigned threads) { return StartBytes + StartBytesPerThread * threads; }
 
 double Working(const SurfaceMeasure& s)
@@ -43,10 +50,12 @@ double Working(const SurfaceMeasure& s)
     return (ConversionBytesPerBandVoxel + CopyBytesPerBandVoxel * s.extraCopies) * s.bandVoxels;
 }
 
-/// Whether the level sets stay within the voxel coordinates and the peak within the memory.
+/// Whether the level sets stay within the voxel coordinates, and the peak and the host's taking
+/// over of the result within the memory.
 bool FitsInMemory(const LevelSetEstimate& estimate, std::uint64_t withinReach)
 {
-    return WithinVoxelCoordinates(estimate.reachInVoxels) && estimate.peakBytes <= double(withinReach);
+    return WithinVoxelCoordinates(estimate.reachInVoxels) &&
+           estimate.peakBytes + HostBytesPerResultQuad * estimate.resultQuads <= double(withinReach);
 }
 
 } // namespace
@@ -58,6 +67,7 @@ LevelSetEstimate EstimateDynaSkin(const mudbox::Geometry* source, double voxelSi
     LevelSetEstimate estimate{s.finite, s.reachInVoxels};
     estimate.peakBytes = Start(threads) + Working(s.surface) + GridBytesPerBandVoxel * s.surface.bandVoxels +
                          MeshBytesPerQuad * s.surface.quads;
+    estimate.resultQuads = s.surface.quads;
     return estimate;
 }
 
@@ -73,6 +83,7 @@ LevelSetEstimate EstimateDynaBool(const mudbox::Geometry* a, const mudbox::Geome
     estimate.peakBytes = Start(threads) + std::max(Working(sa.surface), Working(sb.surface)) +
                          GridBytesPerBandVoxel * (sa.surface.bandVoxels + sb.surface.bandVoxels) +
                          MeshBytesPerQuad * (sa.surface.quads + sb.surface.quads);
+    estimate.resultQuads = sa.surface.quads + sb.surface.quads;
     return estimate;
 }
 
@@ -107,6 +118,7 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
         peak += SplitBytesPerBandVoxel * (o.surface.bandVoxels + cutter.unitedBandVoxels) +
                 SplitBytesPerQuad * cutAwayQuads;
     estimate.peakBytes = peak;
+    estimate.resultQuads = splitOnly ? std::max(keptQuads, cutAwayQuads) : keptQuads;
     return estimate;
 }
 
@@ -135,9 +147,11 @@ LevelSetEstimate BoundDynaSkin(const mudbox::Geometry* source, double voxelSize)
     const unsigned threads = ProcessorsWithinReach();
     const SourceBox s = BoxSource(source, voxelSize);
     LevelSetEstimate bound;
-    if (Bounded(s, bound))
+    if (Bounded(s, bound)) {
         bound.peakBytes = Start(threads) + WorkingBound(s.boundVoxels, s.voxelizedInPieces, threads) +
                           (GridBytesPerBandVoxel + MeshBytesPerQuad) * s.boundVoxels;
+        bound.resultQuads = s.boundVoxels;
+    }
     return bound;
 }
 
@@ -149,11 +163,13 @@ LevelSetEstimate BoundDynaBool(const mudbox::Geometry* a, const mudbox::Geometry
     if (!Bounded(sa, bound))
         return bound;
     const SourceBox sb = BoxSource(b, voxelSize);
-    if (Bounded(sb, bound))
+    if (Bounded(sb, bound)) {
         bound.peakBytes = Start(threads) +
                           std::max(WorkingBound(sa.boundVoxels, sa.voxelizedInPieces, threads),
                                    WorkingBound(sb.boundVoxels, sb.voxelizedInPieces, threads)) +
                           (GridBytesPerBandVoxel + MeshBytesPerQuad) * (sa.boundVoxels + sb.boundVoxels);
+        bound.resultQuads = sa.boundVoxels + sb.boundVoxels;
+    }
     return bound;
 }
 
@@ -174,6 +190,7 @@ LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, 
                       MeshBytesPerQuad * both;
     if (splitOnly)
         bound.peakBytes += (SplitBytesPerBandVoxel + SplitBytesPerQuad) * both;
+    bound.resultQuads = both;
     return bound;
 }
 

@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "dynatools/LevelSetAction.h"
+#include "dynatools/ProcessMemory.h"
 #include "minihost/Shapes.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +154,15 @@ bool CanLimit()
 TEST(LibraryFailure, OutOfMemoryInsideOpenVdbChangesNothing)
 {
     if (!CanLimit()) GTEST_SKIP() << "needs prlimit (util-linux) and a build without sanitizers";
-    const Snapshots run = RunLimited(kScenario, {{"shuffled.obj", ShuffledSphereObj()}}, qint64(700) << 20, 120000);
+    // What the action's threads map untouched is out of reach, and that depends on the processors
+    // here: the reserve, a stack for each further thread and the one pool the second allocates.
+    // On fewer than 4 the copies the threads keep stay small enough that the sphere then fits.
+    const ParallelWork work = ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes());
+    if (work.threads < 4) GTEST_SKIP() << "needs 4 processors or more for the library to run out";
+    const qint64 setAside = qint64(work.reservedBytes + (work.threads - 1) * work.stackBytes) +
+                            (qint64(2 * 4 * sizeof(long)) << 20);
+    const qint64 limit = (qint64(700) << 20) + setAside;
+    const Snapshots run = RunLimited(kScenario, {{"shuffled.obj", ShuffledSphereObj()}}, limit, 120000);
 
     const QJsonArray messages = run.after["messages"].toArray();
     ASSERT_EQ(messages.size(), 1);
