@@ -36,12 +36,12 @@ constexpr double MeshBytesPerQuad = 74.6;
 constexpr double SplitBytesPerBandVoxel = 2.1;
 constexpr double SplitBytesPerQuad = 61.8;
 
-// What the host needs to take over the result right after the action, per quad of the result's
-// mesh. minihost's report walks each mesh with its world positions and a sorted list of its
-// directed edges: 39 to 47 bytes a quad measured on spheres of 60,000 to 960,000 quads on their
-// own, and 4 bytes a quad beyond the action's peak when it follows DynaSkin at density 8 and 10.
-// The whole of it is kept, since what the action freed may stay with its threads' pools.
-constexpr double HostBytesPerResultQuad = 49.0;
+// What the host needs beyond the action's peak to take over the result right after it, per quad
+// of the result's mesh. minihost's report walks each mesh with its world positions and a sorted
+// list of its directed edges, 39 to 47 bytes a quad on its own, partly in memory the action has
+// just freed: beyond the action's peak it was measured at up to 31 bytes a quad resident (DynaBool
+// union at density 7; 4 after DynaSkin at density 8 and 10) and none of address space.
+constexpr double HostBytesPerResultQuad = 33.0;
 
 double Start(unsigned threads) { return StartBytes + StartBytesPerThread * threads; }
 
