@@ -69,6 +69,8 @@ QString ResultName(const QString& sourceName, bool replaceSources, const QString
     return sourceName + suffix;
 }
 
+std::size_t LevelSetReserveBytes() { return ReservePieceBytes * ReservePieces; }
+
 void ReportOutOfMemory(const QString& actionName)
 {
     ReportError(QStringLiteral("Not enough memory to %1 at this density level; try a lower density level.")

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 /// The name of an action's result: sourceName, with suffix appended when replaceSources is off
@@ -15,6 +16,10 @@ QString ResultName(const QString& sourceName, bool replaceSources, const QString
 /// out inside it, shows one error box naming actionName and returns false; whatever work made
 /// outside the scene stays there unused. Other exceptions pass through.
 bool RunLevelSetWork(const QString& actionName, const std::function<void()>& work);
+
+/// The address space RunLevelSetWork maps for itself while its work runs, and leaves untouched
+/// unless memory runs out.
+std::size_t LevelSetReserveBytes();
 
 /// Shows the one error box for an action that memory cannot hold at its density level.
 void ReportOutOfMemory(const QString& actionName);

@@ -41,6 +41,13 @@ constexpr double MeshBytesPerQuad = 74.6;
 constexpr double SplitBytesPerBandVoxel = 2.1;
 constexpr double SplitBytesPerQuad = 61.8;
 
+// What the host needs beyond the action's peak to take over the result right after it, per quad
+// of the result's mesh. minihost's report walks each mesh with its world positions and a sorted
+// list of its directed edges, 39 to 47 bytes a quad on its own, partly in memory the action has
+// just freed: beyond the action's peak it was measured at up to 31 bytes a quad resident (DynaBool
+// union at density 7; 4 after DynaSkin at density 8 and 10) and none of address space.
+constexpr double HostBytesPerResultQuad = 33.0;
+
 double Start(unsigned threads) { return StartBytes + StartBytesPerThread * threads; }
 
 double Working(const SurfaceMeasure& s)
@@ -50,10 +57,12 @@ double Working(const SurfaceMeasure& s)
            s.bandVoxels;
 }
 
-/// Whether the level sets stay within the voxel coordinates and the peak within the memory.
+/// Whether the level sets stay within the voxel coordinates, and the peak and the host's taking
+/// over of the result within the memory.
 bool FitsInMemory(const LevelSetEstimate& estimate, std::uint64_t withinReach)
 {
-    return WithinVoxelCoordinates(estimate.reachInVoxels) && estimate.peakBytes <= double(withinReach);
+    return WithinVoxelCoordinates(estimate.reachInVoxels) &&
+           estimate.peakBytes + HostBytesPerResultQuad * estimate.resultQuads <= double(withinReach);
 }
 
 } // namespace
@@ -65,6 +74,7 @@ LevelSetEstimate EstimateDynaSkin(const mudbox::Geometry* source, double voxelSi
     LevelSetEstimate estimate{s.finite, s.reachInVoxels};
     estimate.peakBytes = Start(threads) + Working(s.surface) + GridBytesPerBandVoxel * s.surface.bandVoxels +
                          MeshBytesPerQuad * s.surface.quads;
+    estimate.resultQuads = s.surface.quads;
     return estimate;
 }
 
@@ -80,6 +90,7 @@ LevelSetEstimate EstimateDynaBool(const mudbox::Geometry* a, const mudbox::Geome
     estimate.peakBytes = Start(threads) + std::max(Working(sa.surface), Working(sb.surface)) +
                          GridBytesPerBandVoxel * (sa.surface.bandVoxels + sb.surface.bandVoxels) +
                          MeshBytesPerQuad * (sa.surface.quads + sb.surface.quads);
+    estimate.resultQuads = sa.surface.quads + sb.surface.quads;
     return estimate;
 }
 
@@ -114,6 +125,7 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
         peak += SplitBytesPerBandVoxel * (o.surface.bandVoxels + cutter.unitedBandVoxels) +
                 SplitBytesPerQuad * cutAwayQuads;
     estimate.peakBytes = peak;
+    estimate.resultQuads = splitOnly ? std::max(keptQuads, cutAwayQuads) : keptQuads;
     return estimate;
 }
 
@@ -143,9 +155,11 @@ LevelSetEstimate BoundDynaSkin(const mudbox::Geometry* source, double voxelSize)
     const unsigned threads = ProcessorsWithinReach();
     const SourceBox s = BoxSource(source, voxelSize);
     LevelSetEstimate bound;
-    if (Bounded(s, bound))
+    if (Bounded(s, bound)) {
         bound.peakBytes = Start(threads) + WorkingBound(s.boundVoxels, s.voxelizedInPieces, threads) +
                           (GridBytesPerBandVoxel + MeshBytesPerQuad) * s.boundVoxels;
+        bound.resultQuads = s.boundVoxels;
+    }
     return bound;
 }
 
@@ -157,11 +171,13 @@ LevelSetEstimate BoundDynaBool(const mudbox::Geometry* a, const mudbox::Geometry
     if (!Bounded(sa, bound))
         return bound;
     const SourceBox sb = BoxSource(b, voxelSize);
-    if (Bounded(sb, bound))
+    if (Bounded(sb, bound)) {
         bound.peakBytes = Start(threads) +
                           std::max(WorkingBound(sa.boundVoxels, sa.voxelizedInPieces, threads),
                                    WorkingBound(sb.boundVoxels, sb.voxelizedInPieces, threads)) +
                           (GridBytesPerBandVoxel + MeshBytesPerQuad) * (sa.boundVoxels + sb.boundVoxels);
+        bound.resultQuads = sa.boundVoxels + sb.boundVoxels;
+    }
     return bound;
 }
 
@@ -182,6 +198,7 @@ LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, 
                       MeshBytesPerQuad * both;
     if (splitOnly)
         bound.peakBytes += (SplitBytesPerBandVoxel + SplitBytesPerQuad) * both;
+    bound.resultQuads = both;
     return bound;
 }
 
@@ -201,7 +218,9 @@ bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate,
 bool AcceptLevelSetWork(const QString& actionName,
                         std::initializer_list<std::function<LevelSetEstimate()>> estimates)
 {
-    const std::uint64_t withinReach = MemoryWithinReach();
+    // Under an address-space limit the library's threads also take address space they never touch.
+    const std::uint64_t withinReach =
+        MemoryWithinReach("/", ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes()));
     LevelSetEstimate need;
     for (const std::function<LevelSetEstimate()>& estimate : estimates) {
         try {

@@ -27,6 +27,9 @@ struct LevelSetEstimate {
     double reachInVoxels = 0.0;
     /// The most memory the action adds at any one time, in bytes.
     double peakBytes = 0.0;
+    /// The quads of the largest mesh the action hands to the host, which the host takes over
+    /// right after it.
+    double resultQuads = 0.0;
 };
 
 /// DynaSkin of source at voxelSize. Source: not null, with a current level. Reads only; one pass
@@ -61,7 +64,7 @@ LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, 
 /// Whether an action with this estimate may run, given withinReach bytes of memory (see
 /// MemoryWithinReach). Otherwise shows one error box and returns false: the invalid-position one
 /// when it is not finite, the memory one naming actionName when its level sets leave the voxel
-/// coordinates or its peak exceeds withinReach.
+/// coordinates or its peak, with room for the host to take over the result, exceeds withinReach.
 bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate, std::uint64_t withinReach);
 
 /// Decides against the memory within reach now, estimate after estimate, each never below the

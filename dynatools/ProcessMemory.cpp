@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,11 @@
 
 #include <thread>
 
+#include <tbb/global_control.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
 #include <sched.h>
 #endif
@@ -98,14 +104,67 @@ std::uint64_t AvailablePhysicalMemory(const fs::path& root)
     return kilobytes ? Times(*kilobytes, 1024) : Unknown;
 }
 
-std::uint64_t AddressSpaceLeft(const fs::path& root)
+// glibc maps each pool it makes for a thread as one heap of twice its largest mmap threshold
+// (HEAP_MAX_SIZE: 64 MB on 64-bit systems), all of it at once, and makes pools, one per new
+// thread, until it has 8 per processor unless told otherwise.
+constexpr std::uint64_t PoolHeapBytes = 2 * 4 * 1048576 * std::uint64_t(sizeof(long));
+constexpr unsigned DefaultPoolsPerProcessor = sizeof(long) == 4 ? 2 : 8;
+
+// The value of `name` in the environment the process started with (NUL-separated), which is what
+// the allocator read.
+std::optional<std::string> StartEnvironment(const fs::path& root, const std::string& name)
+{
+    std::ifstream stream(root / "proc/self/environ", std::ios::binary);
+    const std::string prefix = name + "=";
+    for (std::string entry; std::getline(stream, entry, '\0');)
+        if (entry.compare(0, prefix.size(), prefix) == 0)
+            return entry.substr(prefix.size());
+    return std::nullopt;
+}
+
+// The most pools the allocator makes: glibc.malloc.arena_max among GLIBC_TUNABLES, or
+// MALLOC_ARENA_MAX (0 or a malformed figure leave glibc's default).
+std::uint64_t PoolLimit(const fs::path& root, unsigned threads)
+{
+    const std::string tunable = "glibc.malloc.arena_max=";
+    std::optional<std::uint64_t> limit;
+    if (const std::optional<std::string> tunables = StartEnvironment(root, "GLIBC_TUNABLES")) {
+        std::istringstream stream(*tunables);
+        for (std::string entry; std::getline(stream, entry, ':');)
+            if (entry.compare(0, tunable.size(), tunable) == 0)
+                limit = Count(std::string_view(entry).substr(tunable.size()));
+    }
+    if (!limit || *limit == 0)
+        if (const std::optional<std::string> variable = StartEnvironment(root, "MALLOC_ARENA_MAX"))
+            limit = Count(*variable);
+    return limit && *limit > 0 ? *limit : std::uint64_t(DefaultPoolsPerProcessor) * threads;
+}
+
+// Address space the work maps on top of what it touches: its reserve, and for each thread it
+// starts a stack and, until the allocator's limit, a pool. Every thread that has allocated has a
+// pool of its own while the limit is not reached, so the pools made count the threads running.
+std::uint64_t SetAsideByWork(const fs::path& root, const ParallelWork& work)
+{
+    const std::uint64_t starting =
+        work.threads > work.allocatorPools ? work.threads - work.allocatorPools : 0;
+    const std::uint64_t poolLimit = PoolLimit(root, work.threads);
+    const std::uint64_t newPools =
+        std::min(starting, poolLimit > work.allocatorPools ? poolLimit - work.allocatorPools : 0);
+    const std::uint64_t threadBytes = Times(starting, work.stackBytes);
+    const std::uint64_t poolBytes = Times(newPools, PoolHeapBytes);
+    const std::uint64_t total = work.reservedBytes + threadBytes;
+    return total < threadBytes || total + poolBytes < total ? Unknown : total + poolBytes;
+}
+
+std::uint64_t AddressSpaceLeft(const fs::path& root, const ParallelWork& work)
 {
     // The soft limit is the one allocations fail at; "unlimited" is not a count and so limits nothing.
     const std::optional<std::uint64_t> limit = CountAfter(root / "proc/self/limits", "Max address space");
     if (!limit)
         return Unknown;
     const std::uint64_t mapped = Times(FirstCount(root / "proc/self/statm").value_or(0), PageSize());
-    return *limit > mapped ? *limit - mapped : 0;
+    const std::uint64_t setAside = SetAsideByWork(root, work);
+    return *limit > mapped && *limit - mapped > setAside ? *limit - mapped - setAside : 0;
 }
 
 struct CgroupFiles {
@@ -177,18 +236,50 @@ std::uint64_t CgroupRoom(const fs::path& root)
 
 } // namespace
 
-std::uint64_t MemoryWithinReach(const std::string& systemRoot)
+std::uint64_t MemoryWithinReach(const std::string& systemRoot, const ParallelWork& work)
 {
     try {
         const fs::path root(systemRoot);
-        return std::min({AvailablePhysicalMemory(root), AddressSpaceLeft(root), CgroupRoom(root)});
+        return std::min({AvailablePhysicalMemory(root), AddressSpaceLeft(root, work), CgroupRoom(root)});
     } catch (...) {
         // Only allocation can fail here, and then nothing more is within reach.
         return 0;
     }
 }
 
+std::uint64_t MemoryWithinReach(const std::string& systemRoot)
+{
+    return MemoryWithinReach(systemRoot, ParallelWork{});
+}
+
 std::uint64_t MemoryWithinReach() { return MemoryWithinReach("/"); }
+
+ParallelWork ParallelWorkOnThreads(unsigned threads, std::uint64_t reservedBytes)
+{
+    ParallelWork work;
+    work.threads = std::max(1u, threads);
+    work.reservedBytes = reservedBytes;
+    // glibc adds a guard page below each thread's stack.
+    work.stackBytes =
+        std::uint64_t(tbb::global_control::active_value(tbb::global_control::thread_stack_size)) + PageSize();
+#if defined(__GLIBC__)
+    // malloc_info lists every pool as one <heap nr="..."> element.
+    char* text = nullptr;
+    std::size_t size = 0;
+    if (FILE* const stream = open_memstream(&text, &size)) {
+        const bool listed = malloc_info(0, stream) == 0;
+        std::fclose(stream);
+        if (listed) {
+            unsigned pools = 0;
+            for (std::string_view rest(text, size); rest.find("<heap nr=") != std::string_view::npos; ++pools)
+                rest.remove_prefix(rest.find("<heap nr=") + 1);
+            work.allocatorPools = std::max(1u, pools);
+        }
+        std::free(text);
+    }
+#endif
+    return work;
+}
 
 unsigned ProcessorsWithinReach()
 {

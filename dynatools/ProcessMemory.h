@@ -25,6 +25,32 @@ std::uint64_t MemoryWithinReach(const std::string& systemRoot);
 /// MemoryWithinReach of this system, read from "/".
 std::uint64_t MemoryWithinReach();
 
+/// Parallel work about to start: what it maps on top of the memory it touches.
+struct ParallelWork {
+    /// The threads it runs on, the calling thread among them.
+    unsigned threads = 1;
+    /// The allocator's pools (arenas) the process has made already.
+    unsigned allocatorPools = 1;
+    /// The address space of each thread started for it: its stack and the stack's guard page.
+    std::uint64_t stackBytes = 0;
+    /// Blocks it maps for itself and may leave untouched.
+    std::uint64_t reservedBytes = 0;
+};
+
+/// MemoryWithinReach below systemRoot where the work is about to start: the address-space figure
+/// alone also takes off what the work will map and may never touch (physical memory and a cgroup
+/// count only touched pages), which is reservedBytes, a stack for each of its threads beyond the
+/// pools made (a thread that has allocated has a pool of its own), and a whole heap for each pool
+/// those threads will make, up to the allocator's limit of pools (glibc.malloc.arena_max in
+/// GLIBC_TUNABLES, or MALLOC_ARENA_MAX, in the environment the process started with,
+/// proc/self/environ; otherwise 8 for each of its threads).
+std::uint64_t MemoryWithinReach(const std::string& systemRoot, const ParallelWork& work);
+
+/// The work of this process on `threads` threads that maps reservedBytes for itself: the allocator
+/// pools made so far (counted in malloc_info) and the stack size of the parallel library's
+/// threads. Never throws.
+ParallelWork ParallelWorkOnThreads(unsigned threads, std::uint64_t reservedBytes);
+
 /// The processors this process may run on (its affinity mask), and so the threads the library's
 /// parallel loops run on; at least 1. Never throws.
 unsigned ProcessorsWithinReach();

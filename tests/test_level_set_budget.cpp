@@ -232,6 +232,35 @@ TEST(OutlineNeighbourhood, CountsTheRoomRoundTheEdgesOnceAndNeverLess)
     EXPECT_NEAR(NeighbourhoodRise({comb}, 0.01), 2.0 * (20.0 + 0.52 + 0.48), 0.5);
 }
 
+// The host takes the result over right after the action: an action whose own peak fits, but not
+// with the host's handling of a result that large beside it, is refused; with that room it runs.
+TEST_F(LevelSetBudget, LeavesRoomForTheHostToTakeOverTheResult)
+{
+    mudbox::Geometry* const a = Add("A", minihost::MakeSphere(25.0f, 48, true));
+    mudbox::Geometry* const b = Add("B", minihost::MakeSphere(25.0f, 48, true));
+    b->Transform()->SetPosition({15.0f, 5.0f, 0.0f});
+    camera()->SetOrthographic(75.0f);
+    const double voxelSize = 0.2; // a result of about a million quads
+    const struct {
+        const char* action;
+        LevelSetEstimate estimate;
+    } cases[] = {
+        {"DynaSkin", EstimateDynaSkin(a, voxelSize)},
+        {"DynaBool", EstimateDynaBool(a, b, voxelSize)},
+        {"DynaCut", EstimateDynaCut(a, voxelSize, Lasso(0.2f, 0.1f, 0.12f), {0, 1, 2}, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const double peak = c.estimate.peakBytes;
+        // Far below what the host's report of a mesh needs, a few dozen bytes a quad.
+        EXPECT_FALSE(
+            AcceptEstimate(c.action, c.estimate, std::uint64_t(peak + 2.0 * c.estimate.resultQuads)));
+        EXPECT_TRUE(
+            AcceptEstimate(c.action, c.estimate, std::uint64_t(peak + 100.0 * c.estimate.resultQuads)));
+        EXPECT_GT(c.estimate.resultQuads, 1e5);
+    }
+}
+
 // A 2 x 2 x 2 box seen face on in a view 8 high: one view-curve unit is 4 world units, the box
 // spans [-0.25, 0.25] on the screen and is 2 deep everywhere on it.
 TEST_F(LevelSetBudget, ScreenProfileMeasuresThicknessAndSurfaceOnTheScreen)

@@ -23,8 +23,7 @@
 namespace {
 
 // A sphere whose faces come in no spatial order: every thread that voxelizes a share of them
-// touches the whole surface, which the up-front estimate does not foresee. It lets the action
-// through, and memory runs out inside the library.
+// touches the whole surface, so it needs several times what the same sphere in order needs.
 const char* const kScenario = R"({
   "objects": [{"name": "Big", "obj": "shuffled.obj"}],
   "active": "Big",
@@ -149,7 +148,10 @@ bool CanLimit()
 
 } // namespace
 
-TEST(LibraryFailure, OutOfMemoryInsideOpenVdbChangesNothing)
+// Memory running out inside the library itself is made to happen in-process by the *_failures
+// tests; here a real limit on a real process: whether the action is refused up front or stopped
+// inside the library, the user gets one message and loses nothing.
+TEST(LibraryFailure, TooLittleMemoryForAShuffledMeshChangesNothing)
 {
     if (!CanLimit()) GTEST_SKIP() << "needs prlimit (util-linux) and a build without sanitizers";
     const Snapshots run = RunLimited(kScenario, {{"shuffled.obj", ShuffledSphereObj()}}, qint64(700) << 20, 120000);

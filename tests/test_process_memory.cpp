@@ -180,6 +180,71 @@ TEST(MemoryWithinReach, SmallestKnownFigureOfAMadeUpSystem)
     }
 }
 
+// Parallel work maps address space it may never touch: each thread's stack and the heap of each
+// allocator pool its threads make. Only an address-space limit counts it.
+TEST(MemoryWithinReach, AddressSpaceLessWhatParallelWorkMapsUntouched)
+{
+    using namespace std::string_literals;
+    const std::uint64_t page = std::uint64_t(sysconf(_SC_PAGESIZE));
+    const std::uint64_t pool = 2 * 4 * MiB * sizeof(long), stack = 4 * MiB + page, reserve = 64 * MiB;
+    const std::string meminfo = "proc/meminfo", limits = "proc/self/limits", statm = "proc/self/statm",
+                      environ = "proc/self/environ";
+    const Files fourGiBLimit = {{meminfo, MemInfo("8388608")},
+                                {limits, Limits(std::to_string(4 * GiB))},
+                                {statm, "1000 300 200 10 0 500 0\n"}};
+    const std::uint64_t left = 4 * GiB - 1000 * page;
+    const auto with = [](Files files, const Files& more) {
+        files.insert(files.end(), more.begin(), more.end());
+        return files;
+    };
+    // A made-up environment as the process started with it, entries ended by NUL.
+    const auto environment = [&](const std::string& entries) { return Files{{environ, entries}}; };
+
+    struct Case {
+        const char* name;
+        Files files;
+        ParallelWork work;
+        std::uint64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"eight threads starting, a pool each",
+         fourGiBLimit,
+         {8, 1, stack, reserve},
+         left - reserve - 7 * stack - 7 * pool},
+        {"MALLOC_ARENA_MAX=2: one pool more, every stack",
+         with(fourGiBLimit, environment("PATH=/bin\0MALLOC_ARENA_MAX=2\0HOME=/\0"s)),
+         {8, 1, stack, reserve},
+         left - reserve - 7 * stack - pool},
+        {"the tunable counts as the variable does, pools made before it",
+         with(fourGiBLimit, environment("GLIBC_TUNABLES=glibc.malloc.check=0:glibc.malloc.arena_max=3\0"s)),
+         {8, 2, stack, reserve},
+         left - reserve - 6 * stack - pool},
+        {"a malformed or zero limit leaves the default",
+         with(fourGiBLimit, environment("MALLOC_ARENA_MAX=two\0GLIBC_TUNABLES=glibc.malloc.arena_max=0\0"s)),
+         {4, 1, stack, reserve},
+         left - reserve - 3 * stack - 3 * pool},
+        {"threads running with their pools: only the reserve",
+         fourGiBLimit,
+         {8, 8, stack, reserve},
+         left - reserve},
+        {"more than the room left: nothing", fourGiBLimit, {64, 1, stack, 3 * GiB}, 0},
+        {"one thread: the reserve alone", fourGiBLimit, {1, 1, stack, reserve}, left - reserve},
+        {"no address-space limit: untouched pages take no memory",
+         {{meminfo, MemInfo("8388608")}, {limits, Limits("unlimited")}},
+         {8, 1, stack, reserve},
+         8 * GiB},
+        {"physical memory smaller than the address space left",
+         {{meminfo, MemInfo("1048576")}, {limits, Limits(std::to_string(4 * GiB))}},
+         {8, 1, stack, reserve},
+         GiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SystemTree tree(c.files);
+        EXPECT_EQ(MemoryWithinReach(tree.Root(), c.work), c.expected);
+    }
+}
+
 TEST(MemoryWithinReach, ThisSystemGivesAtMostItsAvailableMemory)
 {
     const auto memAvailable = [] {

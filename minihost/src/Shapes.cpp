@@ -1,10 +1,11 @@
 #include "minihost/Shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <tuple>
-#include <unordered_map>
+#include <vector>
 
 namespace minihost {
 namespace {
@@ -123,13 +124,16 @@ MeshStats Measure(const mudbox::Geometry* g)
         stats.centroid = mudbox::Vector(float(sx / world.size()), float(sy / world.size()), float(sz / world.size()));
 
     const int n = mesh->CornersPerFace();
-    std::unordered_map<std::uint64_t, int> directed;
+    // The directed edges as one sorted list: a few bytes an edge, so that measuring a large result
+    // right after a plug-in made it asks little more of the memory the plug-in left.
+    std::vector<std::uint64_t> directed;
+    directed.reserve(std::size_t(mesh->FaceCount()) * std::size_t(n));
     auto key = [](std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; };
     for (std::uint32_t f = 0; f < mesh->FaceCount(); ++f) {
         for (int s = 0; s < n; ++s) {
             const bool adjacent = n == 4 ? mesh->HasAdjacentQuad(f, s) : mesh->HasAdjacentTriangle(f, s);
             if (!adjacent) stats.closed = false;
-            ++directed[key(mesh->Index(f, s), mesh->Index(f, (s + 1) % n))];
+            directed.push_back(key(mesh->Index(f, s), mesh->Index(f, (s + 1) % n)));
         }
         const mudbox::Vector p0 = world[mesh->Index(f, 0)];
         for (int c = 1; c + 1 < n; ++c) {
@@ -143,12 +147,14 @@ MeshStats Measure(const mudbox::Geometry* g)
                              double(p0.z) * (double(p1.x) * p2.y - double(p1.y) * p2.x)) / 6.0;
         }
     }
-    for (const auto& [edge, count] : directed) {
-        const auto back = directed.find(key(std::uint32_t(edge & 0xffffffffu), std::uint32_t(edge >> 32)));
-        if (count != 1 || back == directed.end() || back->second != 1) {
-            stats.watertight = false;
-            break;
-        }
+    // Watertight: every directed edge once, and its reverse once.
+    std::sort(directed.begin(), directed.end());
+    for (std::size_t i = 0; i < directed.size() && stats.watertight; ++i) {
+        const std::uint64_t edge = directed[i];
+        const std::uint64_t back = key(std::uint32_t(edge & 0xffffffffu), std::uint32_t(edge >> 32));
+        const bool once = i + 1 == directed.size() || directed[i + 1] != edge;
+        const bool reversed = std::binary_search(directed.begin(), directed.end(), back);
+        stats.watertight = once && reversed;
     }
     if (mesh->FaceCount() == 0) stats.watertight = stats.closed = true;
     return stats;
