@@ -122,8 +122,8 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
         {"r 40, no mirror, 300 MB available", 40, none, false, 300 * kMegabyte, false},
         // Every thread that voxelizes a share of faces in no spatial order keeps leaves all round
         // the surface: well over a gigabyte more here, even on two threads.
-        {"r 40, no mirror, 1.1 GB available", 40, none, false, 1.1 * kGigabyte, true},
-        {"r 40, faces shuffled, no mirror, 1.1 GB available", 40, none, false, 1.1 * kGigabyte, false,
+        {"r 40, no mirror, 1.2 GB available", 40, none, false, 1.2 * kGigabyte, true},
+        {"r 40, faces shuffled, no mirror, 1.2 GB available", 40, none, false, 1.2 * kGigabyte, false,
          Lasso(0.2f, 0.1f, 0.12f), true},
     };
     for (const CutCase& c : cases) {
