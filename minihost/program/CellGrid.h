@@ -63,30 +63,6 @@ class CellGrid {
     /// The cell of a point; a point outside the box counts in the nearest cell.
     std::size_t CellOf(const PlanePoint& p) const { return Row(p.y) * m_columns + Column(p.x); }
 
-    /// Passes to add every cell that the segment from a to b touches, and perhaps some beside it
-    /// (whatever the rounding, never fewer).
-    template <class Add> void SegmentCells(const PlanePoint& a, const PlanePoint& b, const Add& add) const
-    {
-        const double marginX = 1e-6 * m_cellWidth, marginY = 1e-6 * m_cellHeight;
-        const double lowY = std::min(a.y, b.y), highY = std::max(a.y, b.y);
-        const std::size_t r0 = Row(lowY - marginY), r1 = Row(highY + marginY);
-        for (std::size_t r = r0; r <= r1; ++r) {
-            double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-            if (r0 != r1 && a.y != b.y) {
-                // Where the segment is within this row, or a little beyond it.
-                const double y0 = std::max(lowY, m_low.y + double(r) * m_cellHeight - marginY);
-                const double y1 = std::min(highY, m_low.y + double(r + 1) * m_cellHeight + marginY);
-                const auto at = [&](double y) {
-                    return a.x + std::clamp((y - a.y) / (b.y - a.y), 0.0, 1.0) * (b.x - a.x);
-                };
-                x0 = std::max(x0, std::min(at(y0), at(y1)));
-                x1 = std::min(x1, std::max(at(y0), at(y1)));
-            }
-            for (std::size_t c = Column(x0 - marginX), c1 = Column(x1 + marginX); c <= c1; ++c)
-                add(r * m_columns + c);
-        }
-    }
-
     /// Whether visit(item) is true for some item listed in a cell that the box from low to high
     /// touches, or a cell beside it that rounding could have put an item of the box in; stops at
     /// the first.
