@@ -2,9 +2,9 @@
 
 // An ear is a convex corner whose triangle holds no other corner; cutting it off leaves a simple
 // polygon of one corner less. In a simple polygon, a corner inside such a triangle means a corner
-// that is not convex inside it, so only those ("blockers") are looked for, through a grid. Corners
-// where the ring runs straight on are blockers too: a diagonal through one would leave it on an
-// edge of the rest. Cutting only makes corners more convex, so the blockers only get fewer. Once
+// that is not convex inside it, so only those ("blockers") are looked for, through a tree of
+// boxes. Corners where the ring runs straight on are blockers too: a diagonal through one would
+// leave it on an edge of the rest. Cutting only makes corners more convex, so the blockers only get fewer. Once
 // none turns the other way, what is left is convex, and a convex corner is an ear unless the rest
 // of the ring runs straight from one of its neighbours to the other.
 //
@@ -162,9 +162,7 @@ bool EarClipper::IsEar(std::uint32_t corner) const
         return Turn(a, c, m_next[c]) != 0.0;
     const std::vector<Vec3>& ring = *m_ring;
     const PlanePoint &pa = m_plane[a], &pb = m_plane[corner], &pc = m_plane[c];
-    const PlanePoint low{std::min({pa.x, pb.x, pc.x}), std::min({pa.y, pb.y, pc.y})};
-    const PlanePoint high{std::max({pa.x, pb.x, pc.x}), std::max({pa.y, pb.y, pc.y})};
-    return !m_grid.Any(low, high, [&](std::uint32_t p) {
+    return !m_blockers.Any(pa, pb, pc, m_rounding, [&](std::uint32_t p) {
         if (m_blocker[p] == Convex || p == a || p == corner || p == c)
             return false;
         const PlanePoint& q = m_plane[p];
@@ -189,6 +187,8 @@ void EarClipper::Recheck(std::uint32_t corner)
     const char now = turn > 0.0 ? Convex : turn == 0.0 ? Straight : Reflex;
     if (m_blocker[corner] == Reflex && now != Reflex)
         --m_reflex;
+    if (now == Convex)
+        m_blockers.Remove(corner);
     m_blocker[corner] = std::min(m_blocker[corner], now);
 }
 
@@ -199,7 +199,6 @@ bool EarClipper::Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
     m_normal = normal;
     const auto n = std::uint32_t(ring.size());
     Project();
-    m_grid.Cover(m_plane, ring.size());
     if (CrossesItself())
         return false;
 
@@ -217,10 +216,11 @@ bool EarClipper::Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
             m_blocker[i] = turn == 0.0 ? Straight : Reflex;
         m_reflex += m_blocker[i] == Reflex;
     }
-    m_grid.Fill(n, [&](std::uint32_t i, const auto& add) {
+    m_listed.clear();
+    for (std::uint32_t i = 0; i < n; ++i)
         if (m_blocker[i] != Convex)
-            add(m_grid.CellOf(m_plane[i]));
-    });
+            m_listed.push_back(i);
+    m_blockers.Build(m_plane, m_listed);
 
     // Corners are tested in rounds, in ring order. A cut queues both neighbours again after the
     // rest of the round, since their ears have changed: the ring is cut evenly all round, which

@@ -2,7 +2,7 @@
 // Ear clipping of one polygon seen along its normal: how the host splits a polygon face that is
 // not convex.
 
-#include "CellGrid.h"
+#include "PointTree.h"
 
 #include <cmath>
 #include <cstdint>
@@ -34,8 +34,8 @@ class EarClipper {
     /// against it (as it does round its Newell normal). A ring that is not flat is split as its
     /// shadow on the plane across normal.
     /// Returns false, appending nothing, when two of the ring's edges cross, or when it finds no
-    /// such cover (the ring touches itself, or rounding misled a test). Time about linear in n
-    /// when the ring's corners are spread evenly, at worst quadratic. Throws only std::bad_alloc.
+    /// such cover (the ring touches itself, or rounding misled a test). Time about n log n for
+    /// the shapes faces have, at worst quadratic. Throws only std::bad_alloc.
     bool Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
                      std::vector<std::uint32_t>& triangles);
 
@@ -67,7 +67,8 @@ class EarClipper {
     Vec3 m_normal;
     std::vector<PlanePoint> m_plane; // the ring on the plane across the normal, for quick tests
     double m_rounding = 0.0;         // a turn on the plane this close to 0 is decided by Turn
-    CellGrid m_grid;
+    PointTree m_blockers;            // the corners that are not convex
+    std::vector<std::uint32_t> m_listed;
     std::vector<std::uint32_t> m_prev, m_next; // the live neighbours of each corner
     std::vector<char> m_live;                  // not cut off yet
     struct EdgeOrder {
