@@ -70,6 +70,34 @@ bool Convex(const std::vector<Vec3>& face, const Vec3& normal)
     return true;
 }
 
+/// Whether the face turns the other way nowhere by more than a tolerance scaled by its largest
+/// coordinate and its corner's edges: how faces were told apart from convex ones before the
+/// test above, and much looser far from the origin.
+bool LooselyConvex(const std::vector<Vec3>& face, const Vec3& normal)
+{
+    const std::size_t n = face.size();
+    double largest = 0.0;
+    for (const Vec3& p : face)
+        largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 in = face[i] - face[i == 0 ? n - 1 : i - 1], out = face[i + 1 == n ? 0 : i + 1] - face[i];
+        const double turn = in.Cross(out).Dot(normal);
+        if (-turn > 4.0 * FLT_EPSILON * largest * (in.Length() + out.Length()) * normal.Length())
+            return false;
+    }
+    return true;
+}
+
+/// Whether no triangle of the fan from the first corner is wound against normal: the fan then
+/// covers a face that does not cross itself once.
+bool FanHolds(const std::vector<Vec3>& face, const Vec3& normal)
+{
+    for (std::size_t c = 1; c + 1 < face.size(); ++c)
+        if ((face[c] - face[0]).Cross(face[c + 1] - face[0]).Dot(normal) < 0.0)
+            return false;
+    return true;
+}
+
 bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 void Fan(const std::uint32_t* corners, std::uint32_t n, std::vector<std::uint32_t>& triangles)
@@ -110,8 +138,11 @@ void FaceTriangulator::SplitPolygon(const std::vector<mudbox::Vector>& positions
         for (std::size_t k = 0; k < m_kept.size(); ++k)
             m_ring[k] = m_face[m_kept[k]];
     }
-    // A face of no area has no turns either way, so it counts as convex.
-    if (m_kept.size() < 3 || Convex(repeats ? m_ring : m_face, normal)) {
+    // A face of no area has no turns either way, so it counts as convex. Faces that were read as
+    // their fan before (those taken as convex by the looser test, and any with a repeated
+    // corner) keep it wherever it holds, so that they read as they always have.
+    if (m_kept.size() < 3 || Convex(repeats ? m_ring : m_face, normal) ||
+        ((repeats || LooselyConvex(m_face, normal)) && FanHolds(m_face, normal))) {
         Fan(corners, n, triangles);
         return;
     }
