@@ -4,9 +4,10 @@
 // polygon of one corner less. In a simple polygon, a corner inside such a triangle means a corner
 // that is not convex inside it, so only those ("blockers") are looked for, through a tree of
 // boxes. Corners where the ring runs straight on are blockers too: a diagonal through one would
-// leave it on an edge of the rest. Cutting only makes corners more convex, so the blockers only get fewer. Once
-// none turns the other way, what is left is convex, and a convex corner is an ear unless the rest
-// of the ring runs straight from one of its neighbours to the other.
+// leave it on an edge of the rest. Cutting only makes corners more convex, so the blockers only
+// get fewer, and one that turns convex leaves the tree. Once none turns the other way, what is
+// left is convex, and a convex corner is an ear unless the rest of the ring runs straight from
+// one of its neighbours to the other.
 //
 // That shortcut holds only for a ring that does not cross itself, which is checked first, by a
 // sweep over the edges.
