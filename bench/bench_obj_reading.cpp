@@ -4,12 +4,14 @@
 // (a star, a comb, a spiral arm), which is split by ear clipping. Then one face of 10,000, 100,000
 // and a million corners of shapes that crowd a tree or a grid of its corners (a comb with a long
 // spike, a star of long spikes, an L of straight runs), that are convex or cross themselves or
-// have no area: the time a corner should stay about the same.
+// have no area: the time a corner should stay about the same. Last, the sides shared round one
+// vertex of as many triangles.
 //
 // The program uses only ReadObj, so the same file built in another checkout (with its line in
 // that checkout's bench/CMakeLists.txt) compares two versions on the same machine.
 
 #include "ObjFiles.h"
+#include "mudbox/Mesh.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -284,6 +286,25 @@ void BM_LOfStraightRuns(benchmark::State& state) { ReadOneFace(state, "runs", LO
 void BM_CrossingBand(benchmark::State& state) { ReadOneFace(state, "crossing", CrossingBand); }
 void BM_OutAndBack(benchmark::State& state) { ReadOneFace(state, "outandback", OutAndBack); }
 
+/// The sides shared between faces of state.range(0) triangles round one vertex (a cone's apex,
+/// the fan of a large convex face), as the host finds them once a file is read.
+void BM_VertexSharedByTriangles(benchmark::State& state)
+{
+    const auto count = std::uint32_t(state.range(0));
+    mudbox::Mesh mesh(mudbox::Topology::typeTriangular);
+    mesh.SetVertexCount(count + 1);
+    mesh.SetFaceCount(count);
+    for (std::uint32_t f = 0; f < count; ++f) {
+        mesh.SetTriangleIndex(f, 0, 0);
+        mesh.SetTriangleIndex(f, 1, f + 1);
+        mesh.SetTriangleIndex(f, 2, f + 1 == count ? 1 : f + 2);
+    }
+    for (auto _ : state)
+        mesh.RebuildDerived(true, false);
+    state.counters["s/face"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_MillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -301,3 +322,4 @@ ONE_FACE(BM_StarOfLongSpikes);
 ONE_FACE(BM_LOfStraightRuns);
 ONE_FACE(BM_CrossingBand);
 ONE_FACE(BM_OutAndBack);
+ONE_FACE(BM_VertexSharedByTriangles);
