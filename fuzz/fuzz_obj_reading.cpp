@@ -195,7 +195,7 @@ Simplicity RingSimplicity(const std::vector<Point>& ring, double size)
 
 /// Checks the triangles of one face whose corners lie in a plane across an axis.
 void CheckArea(const std::vector<mudbox::Vector>& positions, const std::vector<std::uint32_t>& face,
-               const std::uint32_t* triangles, std::size_t face_number)
+               const std::uint32_t* triangles, std::size_t faceNumber)
 {
     int across = -1;
     for (int k = 0; k < 3 && across < 0; ++k) {
@@ -211,7 +211,8 @@ void CheckArea(const std::vector<mudbox::Vector>& positions, const std::vector<s
         return Point{Coordinate(positions[v], u), Coordinate(positions[v], w)};
     };
 
-    // A corner repeated in place (twice in a row, or the first again at the end) adds nothing.
+    // A corner where the one before it is (the same vertex twice in a row, the first again at the
+    // end, or two vertices at one place) adds nothing to the face.
     std::vector<Point> ring;
     for (const std::uint32_t v : face)
         if (ring.empty() || ring.back() != point(v))
@@ -234,10 +235,12 @@ void CheckArea(const std::vector<mudbox::Vector>& positions, const std::vector<s
     double twiceArea = 0.0;
     for (std::size_t i = 1; i + 1 < ring.size(); ++i)
         twiceArea += Twice(ring[0], ring[i], ring[i + 1]);
-    // Each twice-area term is a product of differences of floats, which double holds to within a few
-    // units in the last place of size²; with about n terms on each side, the sums may differ by
-    // some n ulps of size² however far from the origin the face lies (only differences enter), and
-    // by nothing more for a cover of the face by triangles of its corners.
+    // Each twice-area term, on either side, is a product of differences of float coordinates: double
+    // gives each difference to within half an ulp of itself and the term to within a few ulps of
+    // size². The n or so terms of each sum may so differ from the exact ones by some n ulps of
+    // size², however far from the origin the face lies (only differences enter), while exactly the
+    // sums are equal for any cover of the face by triangles of its corners. A wrong split shows
+    // wherever the area it misplaces is larger than that.
     const double tolerance = 32.0 * double(face.size()) * DBL_EPSILON * size * size;
     const double orientation = twiceArea < 0.0 ? -1.0 : 1.0;
     double covered = 0.0;
@@ -249,7 +252,7 @@ void CheckArea(const std::vector<mudbox::Vector>& positions, const std::vector<s
     }
     if (backward || std::fabs(covered - std::fabs(twiceArea)) > tolerance) {
         std::fprintf(stderr, "face %zu (%zu corners): triangles cover %.17g, the face is %.17g%s\n",
-                     face_number, face.size(), covered / 2.0, std::fabs(twiceArea) / 2.0,
+                     faceNumber, face.size(), covered / 2.0, std::fabs(twiceArea) / 2.0,
                      backward ? "; a triangle is wound backwards" : "");
         std::abort();
     }
