@@ -41,10 +41,11 @@ constexpr std::size_t kMostCheckedCorners = 128;
 
 // A sign is taken as sure when the value stands this far from zero relative to the size of the
 // terms it is the difference of: thousands of times what double rounding of float coordinates can
-// do, so that the reader's own double arithmetic cannot see the face otherwise. A face decided by
-// a value nearer zero (a corner almost on a far edge, a spike almost folded back) is ill-
-// conditioned and left unchecked.
-constexpr double kSureRelative = 1e-12;
+// do, so that the reader's own arithmetic cannot see it otherwise. Whether a corner is off an
+// edge that is not its own is also asked to be sure at the face's scale: the corner this far from
+// the edge's line relative to the face's size. A face decided by a value nearer zero (a corner
+// almost on a far edge, a spike almost folded back) is ill-conditioned, and left unchecked.
+constexpr double kSure = 1e-12;
 
 using Point = std::array<double, 2>;
 
@@ -126,11 +127,11 @@ std::vector<std::vector<std::uint32_t>> FaceCorners(std::string_view text, std::
     return faces;
 }
 
-/// The sign of l - r when it is sure (see kSureRelative), else 0.
-int SureSign(double l, double r)
+/// The sign of l - r when it is sure (see kSure), and not within least of zero, else 0.
+int SureSign(double l, double r, double least)
 {
     const double d = l - r;
-    if (std::fabs(d) <= kSureRelative * (std::fabs(l) + std::fabs(r)))
+    if (std::fabs(d) <= std::max(kSure * (std::fabs(l) + std::fabs(r)), least))
         return 0;
     return d > 0 ? 1 : -1;
 }
@@ -141,24 +142,27 @@ double Twice(const Point& a, const Point& b, const Point& c)
     return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 }
 
-/// The sure turn of a, b, c (see SureSign), or 0.
-int SureTurn(const Point& a, const Point& b, const Point& c)
+/// The sure turn of a, b, c (see SureSign), or 0; with c surely more than distance from the line
+/// through a and b.
+int SureTurn(const Point& a, const Point& b, const Point& c, double distance)
 {
-    return SureSign((b[0] - a[0]) * (c[1] - a[1]), (b[1] - a[1]) * (c[0] - a[0]));
+    const double least = distance * std::hypot(b[0] - a[0], b[1] - a[1]);
+    return SureSign((b[0] - a[0]) * (c[1] - a[1]), (b[1] - a[1]) * (c[0] - a[0]), least);
 }
 
 enum class Simplicity { Simple, NotSimple, Unsure };
 
 /// Whether the edges a-b and c-d, which share no corner, surely meet (NotSimple), surely do not
 /// (Simple), or are too near to tell (Unsure).
-Simplicity Apart(const Point& a, const Point& b, const Point& c, const Point& d, double gap)
+Simplicity Apart(const Point& a, const Point& b, const Point& c, const Point& d, double size)
 {
+    const double distance = kSure * size;
     for (int k = 0; k < 2; ++k)
-        if (std::max(a[k], b[k]) + gap < std::min(c[k], d[k]) ||
-            std::max(c[k], d[k]) + gap < std::min(a[k], b[k]))
+        if (std::max(a[k], b[k]) + distance < std::min(c[k], d[k]) ||
+            std::max(c[k], d[k]) + distance < std::min(a[k], b[k]))
             return Simplicity::Simple;
-    const int s1 = SureTurn(a, b, c), s2 = SureTurn(a, b, d);
-    const int s3 = SureTurn(c, d, a), s4 = SureTurn(c, d, b);
+    const int s1 = SureTurn(a, b, c, distance), s2 = SureTurn(a, b, d, distance);
+    const int s3 = SureTurn(c, d, a, distance), s4 = SureTurn(c, d, b, distance);
     if ((s1 != 0 && s1 == s2) || (s3 != 0 && s3 == s4))
         return Simplicity::Simple;
     if (s1 * s2 < 0 && s3 * s4 < 0)
@@ -171,20 +175,20 @@ Simplicity Apart(const Point& a, const Point& b, const Point& c, const Point& d,
 Simplicity RingSimplicity(const std::vector<Point>& ring, double size)
 {
     const std::size_t n = ring.size();
-    const double gap = kSureRelative * size;
     bool unsure = false;
     for (std::size_t i = 0; i < n; ++i) {
         const Point& a = ring[(i + n - 1) % n];
         const Point& b = ring[i];
         const Point& c = ring[(i + 1) % n];
-        // Edges leaving b at more than a right angle meet only at b.
+        // Edges leaving b at more than a right angle meet only at b. How a corner turns is asked
+        // of its own two edges alone, whatever their length against the face's.
         const double ax = a[0] - b[0], ay = a[1] - b[1], cx = c[0] - b[0], cy = c[1] - b[1];
-        if (SureTurn(a, b, c) == 0 && SureSign(ax * cx, -ay * cy) >= 0)
+        if (SureTurn(a, b, c, 0.0) == 0 && SureSign(ax * cx, -ay * cy, 0.0) >= 0)
             unsure = true;
         for (std::size_t j = i + 2; j < n; ++j) {
             if ((j + 1) % n == i)
                 continue;
-            const Simplicity s = Apart(b, c, ring[j], ring[(j + 1) % n], gap);
+            const Simplicity s = Apart(b, c, ring[j], ring[(j + 1) % n], size);
             if (s == Simplicity::NotSimple)
                 return s;
             unsure = unsure || s == Simplicity::Unsure;
