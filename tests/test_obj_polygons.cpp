@@ -452,6 +452,8 @@ TEST_F(ObjPolygonTest, ConvexFacesAndFacesThatCannotBeCoveredOnceKeepTheFan)
         {"figure eight of equal loops: no area", Flat({{0, 0}, {1, 1}, {1, 0}, {0, 1}})},
         {"corners on a line: no area", Flat({{0, 0}, {1, 0}, {3, 0}, {2, 0}, {1, 0}})},
         {"spike out and back: no area", Flat({{0, 0}, {1, 1}, {2, 2}, {1, 1}})},
+        {"notched square with a spike straight out of its plane: its shadow touches itself",
+         {{1, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 1, 0}, {0.5, 1, 5}, {0.5, 1, 0}, {0, 1, 0}, {0, 0, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -109,13 +109,19 @@ bool EarClipper::CrossesItself()
     const auto n = std::uint32_t(m_plane.size());
     m_left.resize(n);
     m_right.resize(n);
-    m_events.resize(2 * std::size_t(n));
+    m_events.clear();
     for (std::uint32_t e = 0; e < n; ++e) {
         const std::uint32_t f = e + 1 == n ? 0 : e + 1;
         m_left[e] = Before(e, f) ? e : f;
         m_right[e] = Before(e, f) ? f : e;
-        m_events[2 * std::size_t(e)] = 2 * e + 1; // starts
-        m_events[2 * std::size_t(e) + 1] = 2 * e; // ends
+        // An edge whose corners fall on one place on the plane (it runs along the normal, or is
+        // shorter than the plane's rounding) has no point inside it to cross at; swept, it would
+        // be taken out before it is put in, since at one place ends come first.
+        const PlanePoint &p = m_plane[e], &q = m_plane[f];
+        if (p.x == q.x && p.y == q.y)
+            continue;
+        m_events.push_back(2 * e + 1); // starts
+        m_events.push_back(2 * e);     // ends
     }
     // At one place, edges end before others start there, so that edges meeting end to end are
     // never taken for a crossing.

@@ -77,7 +77,8 @@ class EarClipper {
     };
     using Sweep = std::set<std::uint32_t, EdgeOrder>;
     std::vector<std::uint32_t> m_left, m_right; // each edge's corners, from left to right
-    std::vector<std::uint32_t> m_events;        // each edge's start and end, from left to right
+    std::vector<std::uint32_t> m_events;        // each edge's start and end, from left to right,
+                                                // but those of edges of no length on the plane
     std::vector<Sweep::iterator> m_place;       // each edge's place in the sweep
     std::vector<std::uint32_t> m_queue;         // corners to test, in turn
     std::vector<char> m_blocker;                // how each corner turns
