@@ -340,9 +340,10 @@ TEST_F(ObjPolygonTest, NotchesAreFoundOnTheCornerWhereverTheFaceLiesAndHoweverLo
 
 TEST_F(ObjPolygonTest, RepeatedCornersAreCoveredAsIfTheRepeatWereNotThere)
 {
-    // An L of area 3, vertices 1 to 6 counter-clockwise from the origin, named as listed: from
-    // any of these first corners, its fan has a triangle wound backwards.
-    const QByteArray l = "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\n";
+    // An L of area 3, vertices 1 to 6 counter-clockwise from the origin, named as listed, and
+    // vertex 7 a second one at the place of vertex 2: from any of these first corners, its fan has
+    // a triangle wound backwards.
+    const QByteArray l = "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nv 2 0 0\n";
     const struct {
         const char* name;
         const char* face;
@@ -353,6 +354,8 @@ TEST_F(ObjPolygonTest, RepeatedCornersAreCoveredAsIfTheRepeatWereNotThere)
         {"the first again at the end", "f 5 6 1 2 3 4 5\n", 1},
         {"the first again at the end and twice at the start", "f 6 6 1 2 3 4 5 6\n", 2},
         {"repeated in two places", "f 2 2 3 4 5 5 6 1\n", 2},
+        {"two vertices at one place in a row", "f 2 7 3 4 5 6 1\n", 1},
+        {"the first's place again at the end, by another vertex", "f 2 3 4 5 6 1 7\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
