@@ -47,6 +47,14 @@ constexpr std::size_t kMostCheckedCorners = 128;
 // almost on a far edge, a spike almost folded back) is ill-conditioned, and left unchecked.
 constexpr double kSure = 1e-12;
 
+// A 32-bit float holds a coordinate to within half its step, and its step is at most FLT_EPSILON
+// of it, so the corners as written in the file may lie that far from the ones read. The reader
+// takes a corner whose turn is within twice what that can bend it by as running straight on; a
+// face with a corner that turns the other way by no more than this many times that bend (half as
+// much again, to spare) may so be read as convex, rightly for all the file can tell, and is left
+// unchecked.
+constexpr double kStraightWithin = 3.0;
+
 using Point = std::array<double, 2>;
 
 float Coordinate(const mudbox::Vector& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
@@ -150,6 +158,22 @@ int SureTurn(const Point& a, const Point& b, const Point& c, double distance)
     return SureSign((b[0] - a[0]) * (c[1] - a[1]), (b[1] - a[1]) * (c[0] - a[0]), least);
 }
 
+/// The turn at b from a to c: positive when it turns counter-clockwise.
+double Turn(const Point& a, const Point& b, const Point& c)
+{
+    return (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+}
+
+/// How far moving each coordinate of a, b and c by half a float step may bend the turn at b, to
+/// first order: each move times how strongly the turn depends on that coordinate.
+double Bend(const Point& a, const Point& b, const Point& c)
+{
+    const auto half = [](double x) { return 0.5 * FLT_EPSILON * std::fabs(x); };
+    return std::fabs(c[1] - b[1]) * half(a[0]) + std::fabs(c[0] - b[0]) * half(a[1]) +
+           std::fabs(c[1] - a[1]) * half(b[0]) + std::fabs(c[0] - a[0]) * half(b[1]) +
+           std::fabs(b[1] - a[1]) * half(c[0]) + std::fabs(b[0] - a[0]) * half(c[1]);
+}
+
 enum class Simplicity { Simple, NotSimple, Unsure };
 
 /// Whether the edges a-b and c-d, which share no corner, surely meet (NotSimple), surely do not
@@ -171,8 +195,10 @@ Simplicity Apart(const Point& a, const Point& b, const Point& c, const Point& d,
 }
 
 /// Whether the ring (no two neighbours equal) surely bounds a simple polygon: no two edges meet
-/// but neighbours at their shared corner, where they do not fold back over each other.
-Simplicity RingSimplicity(const std::vector<Point>& ring, double size)
+/// but neighbours at their shared corner, where they do not fold back over each other; and
+/// whether each corner that turns against orientation (1 counter-clockwise, -1 clockwise) surely
+/// does so beyond what rounding its corners to floats can bend it by (see kStraightWithin).
+Simplicity RingSimplicity(const std::vector<Point>& ring, double size, double orientation)
 {
     const std::size_t n = ring.size();
     bool unsure = false;
@@ -184,6 +210,9 @@ Simplicity RingSimplicity(const std::vector<Point>& ring, double size)
         // of its own two edges alone, whatever their length against the face's.
         const double ax = a[0] - b[0], ay = a[1] - b[1], cx = c[0] - b[0], cy = c[1] - b[1];
         if (SureTurn(a, b, c, 0.0) == 0 && SureSign(ax * cx, -ay * cy, 0.0) >= 0)
+            unsure = true;
+        const double turn = orientation * Turn(a, b, c);
+        if (turn < 0.0 && -turn <= kStraightWithin * Bend(a, b, c))
             unsure = true;
         for (std::size_t j = i + 2; j < n; ++j) {
             if ((j + 1) % n == i)
@@ -233,12 +262,13 @@ void CheckArea(const std::vector<mudbox::Vector>& positions, const std::vector<s
             hi[k] = std::max(hi[k], p[k]);
         }
     const double size = std::max(hi[0] - lo[0], hi[1] - lo[1]);
-    if (RingSimplicity(ring, size) != Simplicity::Simple)
-        return;
-
     double twiceArea = 0.0;
     for (std::size_t i = 1; i + 1 < ring.size(); ++i)
         twiceArea += Twice(ring[0], ring[i], ring[i + 1]);
+    const double orientation = twiceArea < 0.0 ? -1.0 : 1.0;
+    if (RingSimplicity(ring, size, orientation) != Simplicity::Simple)
+        return;
+
     // Each twice-area term, on either side, is a product of differences of float coordinates: double
     // gives each difference to within half an ulp of itself and the term to within a few ulps of
     // size². The n or so terms of each sum may so differ from the exact ones by some n ulps of
@@ -246,7 +276,6 @@ void CheckArea(const std::vector<mudbox::Vector>& positions, const std::vector<s
     // sums are equal for any cover of the face by triangles of its corners. A wrong split shows
     // wherever the area it misplaces is larger than that.
     const double tolerance = 32.0 * double(face.size()) * DBL_EPSILON * size * size;
-    const double orientation = twiceArea < 0.0 ? -1.0 : 1.0;
     double covered = 0.0;
     bool backward = false;
     for (std::size_t t = 0; t + 2 < 3 * (face.size() - 2); t += 3) {
