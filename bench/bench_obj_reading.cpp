@@ -1,12 +1,17 @@
 // Reading OBJ files as minihost does for a scenario or an import: a million faces of a grid
 // (triangles; quads, read as quads and as triangles; convex hexagons), where splitting faces must
 // cost next to nothing beside reading the text, and one face of 10,000 corners that is not convex
-// (a star, a comb, a spiral arm), which is split by ear clipping.
+// (a star, a comb, a spiral arm), which is split by ear clipping. Then one face of 10,000, 100,000
+// and a million corners of shapes that crowd a tree or a grid of its corners (a comb with a long
+// spike, a star of long spikes, an L of straight runs), that are convex or cross themselves or
+// have no area: the time a corner should stay about the same. Last, the sides shared round one
+// vertex of as many triangles.
 //
 // The program uses only ReadObj, so the same file built in another checkout (with its line in
 // that checkout's bench/CMakeLists.txt) compares two versions on the same machine.
 
 #include "ObjFiles.h"
+#include "mudbox/Mesh.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,11 +123,107 @@ QByteArray SpiralArm(int points)
     return OneFace(outer);
 }
 
+void Read(benchmark::State& state, const QString& file, bool quads)
+{
+    for (auto _ : state) {
+        const minihost::MeshData mesh = minihost::ReadObj(file, quads);
+        benchmark::DoNotOptimize(mesh.indices.data());
+    }
+}
+
+/// One face of that many corners, its coordinates written in full.
+QByteArray PreciseFace(const std::vector<std::pair<double, double>>& corners)
+{
+    QByteArray text, face = "f";
+    char line[64];
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        std::snprintf(line, sizeof line, "v %.9g %.9g 0\n", corners[i].first, corners[i].second);
+        text += line;
+        face += ' ' + QByteArray::number(qulonglong(i + 1));
+    }
+    return text + face + '\n';
+}
+
+/// A comb of slits 0.9 deep in the unit square, with a spike out to x = 100,000.
+std::vector<std::pair<double, double>> CombWithSpike(long points)
+{
+    const long teeth = (points - 4) / 4;
+    const double w = 0.5 / double(teeth);
+    std::vector<std::pair<double, double>> corners = {{0, 0}, {1, 0}, {1e5, 0.5}, {1, 1}};
+    for (long t = teeth - 1; t >= 0; --t) {
+        const double x = 2.0 * double(t) * w;
+        corners.insert(corners.end(), {{x + w, 1}, {x + w, 0.1}, {x + w / 2, 0.1}, {x + w / 2, 1}});
+    }
+    corners.back() = {0, 1};
+    return corners;
+}
+
+std::vector<std::pair<double, double>> ConvexPolygon(long points)
+{
+    std::vector<std::pair<double, double>> corners;
+    for (long i = 0; i < points; ++i)
+        corners.emplace_back(std::cos(2.0 * M_PI * double(i) / double(points)),
+                             std::sin(2.0 * M_PI * double(i) / double(points)));
+    return corners;
+}
+
+/// Points 1,000 out, with corners 1 from the centre between them.
+std::vector<std::pair<double, double>> StarOfLongSpikes(long points)
+{
+    std::vector<std::pair<double, double>> corners;
+    for (long i = 0; i < points; ++i) {
+        const double angle = 2.0 * M_PI * double(i) / double(points), radius = i % 2 == 0 ? 1000.0 : 1.0;
+        corners.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return corners;
+}
+
+/// An L with a corner at every whole number along its sides.
+std::vector<std::pair<double, double>> LOfStraightRuns(long points)
+{
+    const long k = points / 8;
+    std::vector<std::pair<double, double>> corners;
+    const auto run = [&](double x, double y, double dx, double dy, long count) {
+        for (long i = 0; i < count; ++i)
+            corners.emplace_back(x + dx * double(i), y + dy * double(i));
+    };
+    const double side = double(k);
+    run(0, 0, 1, 0, 2 * k);
+    run(2 * side, 0, 0, 1, k);
+    run(2 * side, side, -1, 0, k);
+    run(side, side, 0, 1, k);
+    run(side, 2 * side, -1, 0, k);
+    run(0, 2 * side, 0, -1, points - 6 * k);
+    return corners;
+}
+
+/// A zigzag band folded back over itself, so that its edges cross.
+std::vector<std::pair<double, double>> CrossingBand(long points)
+{
+    std::vector<std::pair<double, double>> corners;
+    for (long i = 0; i < points / 2; ++i)
+        corners.emplace_back(double(i), double(i % 2));
+    for (long i = 0; i < points - points / 2; ++i)
+        corners.emplace_back(double(points / 2 - 1 - i), 0.5 + double(i % 2));
+    return corners;
+}
+
+/// Out and back along a line.
+std::vector<std::pair<double, double>> OutAndBack(long points)
+{
+    std::vector<std::pair<double, double>> corners;
+    for (long i = 0; i <= points / 2; ++i)
+        corners.emplace_back(double(i), 0.0);
+    for (long i = points / 2 - 1; corners.size() < std::size_t(points); --i)
+        corners.emplace_back(double(i), 0.0);
+    return corners;
+}
+
 /// The file of that name holding text, written once.
-QString File(const char* name, QByteArray (*make)())
+template <class Make> QString File(const QString& name, const Make& make)
 {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(QString::fromLatin1(name));
+    const QString path = dir.filePath(name);
     if (!QFile::exists(path)) {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -131,12 +232,22 @@ QString File(const char* name, QByteArray (*make)())
     return path;
 }
 
-void Read(benchmark::State& state, const QString& file, bool quads)
+template <class Make> QString File(const char* name, const Make& make)
 {
-    for (auto _ : state) {
-        const minihost::MeshData mesh = minihost::ReadObj(file, quads);
-        benchmark::DoNotOptimize(mesh.indices.data());
-    }
+    return File(QString::fromLatin1(name), make);
+}
+
+/// Reads one face of state.range(0) corners of the shape.
+void ReadOneFace(benchmark::State& state, const char* name,
+                 std::vector<std::pair<double, double>> (*shape)(long))
+{
+    const long points = long(state.range(0));
+    Read(state,
+         File(QStringLiteral("%1-%2.obj").arg(QLatin1String(name)).arg(points),
+              [&] { return PreciseFace(shape(points)); }),
+         false);
+    state.counters["s/corner"] = benchmark::Counter(
+        double(points), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_MillionTriangles(benchmark::State& state)
@@ -168,6 +279,32 @@ void BM_SpiralArmOf10000Corners(benchmark::State& state)
     Read(state, File("spiral.obj", [] { return SpiralArm(10000); }), false);
 }
 
+void BM_CombWithSpike(benchmark::State& state) { ReadOneFace(state, "combspike", CombWithSpike); }
+void BM_ConvexPolygon(benchmark::State& state) { ReadOneFace(state, "convex", ConvexPolygon); }
+void BM_StarOfLongSpikes(benchmark::State& state) { ReadOneFace(state, "longstar", StarOfLongSpikes); }
+void BM_LOfStraightRuns(benchmark::State& state) { ReadOneFace(state, "runs", LOfStraightRuns); }
+void BM_CrossingBand(benchmark::State& state) { ReadOneFace(state, "crossing", CrossingBand); }
+void BM_OutAndBack(benchmark::State& state) { ReadOneFace(state, "outandback", OutAndBack); }
+
+/// The sides shared between faces of state.range(0) triangles round one vertex (a cone's apex,
+/// the fan of a large convex face), as the host finds them once a file is read.
+void BM_VertexSharedByTriangles(benchmark::State& state)
+{
+    const auto count = std::uint32_t(state.range(0));
+    mudbox::Mesh mesh(mudbox::Topology::typeTriangular);
+    mesh.SetVertexCount(count + 1);
+    mesh.SetFaceCount(count);
+    for (std::uint32_t f = 0; f < count; ++f) {
+        mesh.SetTriangleIndex(f, 0, 0);
+        mesh.SetTriangleIndex(f, 1, f + 1);
+        mesh.SetTriangleIndex(f, 2, f + 1 == count ? 1 : f + 2);
+    }
+    for (auto _ : state)
+        mesh.RebuildDerived(true, false);
+    state.counters["s/face"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_MillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -177,3 +314,12 @@ BENCHMARK(BM_MillionHexagonsAsTriangles)->Unit(benchmark::kMillisecond)->MinTime
 BENCHMARK(BM_StarOf10000Corners)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombOf10000Corners)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpiralArmOf10000Corners)->Unit(benchmark::kMillisecond);
+
+#define ONE_FACE(NAME) BENCHMARK(NAME)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000)->Arg(1000000)
+ONE_FACE(BM_CombWithSpike);
+ONE_FACE(BM_ConvexPolygon);
+ONE_FACE(BM_StarOfLongSpikes);
+ONE_FACE(BM_LOfStraightRuns);
+ONE_FACE(BM_CrossingBand);
+ONE_FACE(BM_OutAndBack);
+ONE_FACE(BM_VertexSharedByTriangles);

@@ -89,6 +89,36 @@ TEST_F(HostTest, AdjacencyMarksSharedSidesOnly)
     }
 }
 
+TEST_F(HostTest, AdjacencyAroundAVertexOfManyFaces)
+{
+    // An open fan of triangles round one vertex, numbered first and then last: the sides from it
+    // are shared but for the fan's two ends, the rim's sides are not.
+    const std::uint32_t count = 2000;
+    for (const bool apexFirst : {true, false}) {
+        SCOPED_TRACE(apexFirst ? "apex first" : "apex last");
+        minihost::MeshData fan;
+        fan.quads = false;
+        const std::uint32_t apex = apexFirst ? 0 : count + 1, rim = apexFirst ? 1 : 0;
+        for (std::uint32_t v = 0; v <= count + 1; ++v) {
+            const double angle = 3.0 * v / count; // short of a full turn
+            fan.positions.emplace_back(v == apex ? 0.0f : float(std::cos(angle)),
+                                       v == apex ? 0.0f : float(std::sin(angle)), 0.0f);
+        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            fan.indices.insert(fan.indices.end(), {apex, rim + i, rim + i + 1});
+        const mudbox::Mesh* mesh = Add("fan", fan)->CurrentLevel();
+        std::uint32_t sharedSpokes = 0, sharedRim = 0;
+        for (std::uint32_t f = 0; f < count; ++f) {
+            sharedSpokes += mesh->HasAdjacentTriangle(f, 0) + mesh->HasAdjacentTriangle(f, 2);
+            sharedRim += mesh->HasAdjacentTriangle(f, 1);
+        }
+        EXPECT_EQ(sharedSpokes, 2 * count - 2);
+        EXPECT_EQ(sharedRim, 0u);
+        EXPECT_FALSE(mesh->HasAdjacentTriangle(0, 0));
+        EXPECT_FALSE(mesh->HasAdjacentTriangle(count - 1, 2));
+    }
+}
+
 TEST_F(HostTest, VertexNormalsAreUnitAndPointOutward)
 {
     for (bool quads : {true, false}) {
@@ -161,7 +191,8 @@ TEST(Camera, ProjectAndUnprojectAreInverses)
         EXPECT_NEAR(camera.Side().Dot(camera.Up()), 0.0f, 1e-6f);
         EXPECT_NEAR(camera.Side().Dot(camera.Direction()), 0.0f, 1e-6f);
         EXPECT_NEAR(camera.Side().Length(), 1.0f, 1e-6f);
-        for (const mudbox::Vector p : {mudbox::Vector(0, 0, 0), mudbox::Vector(1, -2, 3), mudbox::Vector(-4, 1, 0.5f)}) {
+        for (const mudbox::Vector p :
+             {mudbox::Vector(0, 0, 0), mudbox::Vector(1, -2, 3), mudbox::Vector(-4, 1, 0.5f)}) {
             const mudbox::Vector back = camera.UnprojectFromView(camera.ProjectToView(p));
             EXPECT_NEAR(back.x, p.x, 1e-4f);
             EXPECT_NEAR(back.y, p.y, 1e-4f);
@@ -238,8 +269,8 @@ TEST_F(HostTest, MenuPickRunsTheItemsCallback)
 {
     static int picks = 0;
     int index = 0;
-    mudbox::TheKernel()->Interface()->AddCallbackMenuItem("Test", QString(), "Item", [] { ++picks; }, "", index,
-                                                          false, 0);
+    mudbox::TheKernel()->Interface()->AddCallbackMenuItem(
+        "Test", QString(), "Item", [] { ++picks; }, "", index, false, 0);
     EXPECT_TRUE(host().PickMenuItem("Test", "Item"));
     EXPECT_EQ(picks, 1);
     EXPECT_FALSE(host().PickMenuItem("Test", "Missing"));

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -300,6 +301,85 @@ TEST_F(ObjPolygonTest, TheDartOfTwoTrianglesReadsWithItsOwnArea)
     EXPECT_NEAR(sum, 1.4, 1e-6);
 }
 
+/// A band 1 long and 1e-7 high along the x axis whose sides zigzag together by 1e-7 every 0.1.
+Ring ZigzagSliver()
+{
+    Ring bottom, top;
+    for (int k = 0; k <= 10; ++k) {
+        const double y = k % 2 == 0 ? 0.0 : 1e-7;
+        bottom.push_back({k / 10.0, y, 0});
+        top.push_back({k / 10.0, y + 1e-7, 0});
+    }
+    bottom.insert(bottom.end(), top.rbegin(), top.rend());
+    return bottom;
+}
+
+TEST_F(ObjPolygonTest, NotchesAreFoundOnTheCornerWhereverTheFaceLiesAndHoweverLongItsSides)
+{
+    // Each reads as the fan when a corner's turn is weighed against the face's largest coordinate
+    // or its longest side: a notch a few float steps deep beside those counts as straight.
+    const struct {
+        const char* name;
+        Ring face;
+    } cases[] = {
+        {"L a million from the origin",
+         Flat({{1e6 + 1, 0}, {1e6 + 1, 0.5}, {1e6 + 0.5, 0.5}, {1e6 + 0.5, 1}, {1e6, 1}, {1e6, 0}})},
+        {"quad a million long with a notch", Flat({{0, 0}, {1e6, 0}, {0, 1}, {0.5, 0.5}})},
+        {"zigzag sliver 1e-7 high", ZigzagSliver()},
+    };
+    for (const auto& c : cases) {
+        const Ring face = Stored(c.face);
+        for (std::size_t start = 0; start < face.size(); ++start)
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", from corner " + std::to_string(start) +
+                             (reversed ? ", reversed" : ""));
+                ExpectCoveredOnce(Rotated(face, start, reversed), ShoelaceArea(face), 1e-6);
+            }
+    }
+}
+
+TEST_F(ObjPolygonTest, RepeatedCornersAreCoveredAsIfTheRepeatWereNotThere)
+{
+    // An L of area 3, vertices 1 to 6 counter-clockwise from the origin, named as listed, and
+    // vertex 7 a second one at the place of vertex 2: from any of these first corners, its fan has
+    // a triangle wound backwards.
+    const QByteArray l = "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nv 2 0 0\n";
+    const struct {
+        const char* name;
+        const char* face;
+        int repeats;
+    } cases[] = {
+        {"twice in a row", "f 2 2 3 4 5 6 1\n", 1},
+        {"three times in a row at the notch", "f 3 4 4 4 5 6 1 2\n", 2},
+        {"the first again at the end", "f 5 6 1 2 3 4 5\n", 1},
+        {"the first again at the end and twice at the start", "f 6 6 1 2 3 4 5 6\n", 2},
+        {"repeated in two places", "f 2 2 3 4 5 5 6 1\n", 2},
+        {"two vertices at one place in a row", "f 2 7 3 4 5 6 1\n", 1},
+        {"the first's place again at the end, by another vertex", "f 2 3 4 5 6 1 7\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const minihost::MeshData mesh = Read(l + c.face);
+        const int corners = int(std::count(c.face, c.face + std::strlen(c.face), ' '));
+        ASSERT_EQ(int(mesh.FaceCount()), corners - 2);
+        double sum = 0.0;
+        int backwards = 0, flat = 0;
+        for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+            const mudbox::Vector &a = mesh.positions[mesh.indices[t]],
+                                 &b = mesh.positions[mesh.indices[t + 1]],
+                                 &d = mesh.positions[mesh.indices[t + 2]];
+            const double twice =
+                double(b.x - a.x) * double(d.y - a.y) - double(b.y - a.y) * double(d.x - a.x);
+            backwards += twice < 0.0;
+            flat += twice == 0.0;
+            sum += 0.5 * std::fabs(twice);
+        }
+        EXPECT_EQ(backwards, 0);
+        EXPECT_EQ(flat, c.repeats);
+        EXPECT_DOUBLE_EQ(sum, 3.0);
+    }
+}
+
 /// The outer rings of real map and CAD polygons, keyed by what they are: "strict" for simple
 /// rings, "touching" for rings that touch themselves, "crossing" for rings whose edges cross,
 /// "degenerate" for rings of no area.
@@ -375,6 +455,8 @@ TEST_F(ObjPolygonTest, ConvexFacesAndFacesThatCannotBeCoveredOnceKeepTheFan)
         {"figure eight of equal loops: no area", Flat({{0, 0}, {1, 1}, {1, 0}, {0, 1}})},
         {"corners on a line: no area", Flat({{0, 0}, {1, 0}, {3, 0}, {2, 0}, {1, 0}})},
         {"spike out and back: no area", Flat({{0, 0}, {1, 1}, {2, 2}, {1, 1}})},
+        {"notched square with a spike straight out of its plane: its shadow touches itself",
+         {{1, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 1, 0}, {0.5, 1, 5}, {0.5, 1, 0}, {0, 1, 0}, {0, 0, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

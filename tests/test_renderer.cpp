@@ -96,4 +96,42 @@ TEST_F(RendererTest, AFaceFillingTheViewFromCloseByIsDrawn)
     }
 }
 
+TEST_F(RendererTest, AConcaveQuadIsDrawnWithoutItsDent)
+{
+    // A dart of area 1 in its triangular hull of area 2, seen from the front: split along the
+    // wrong diagonal, it is drawn with its dent filled. Started at each corner, so that the dent
+    // comes at every place of the quad.
+    const mudbox::Vector dart[4] = {
+        {-1.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    const int height = 200;
+    const double perUnit = height / 4.0;
+    const auto render = [&] {
+        mudbox::Camera* camera = scene()->ViewCamera();
+        camera->SetAspect(1.0f);
+        camera->LookAt({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        camera->SetOrthographic(4.0f);
+        return minihost::RenderScene(scene(), height);
+    };
+    const QImage empty = render();
+    const QPoint inDent(height / 2, height / 2 + int(0.5 * perUnit));
+    // Pixels the sides pass through count whole: up to a band half a pixel wide each side.
+    const double area = perUnit * perUnit,
+                 rim = 0.5 * perUnit * (2.0 * std::sqrt(2.0) + 2.0 * std::sqrt(5.0));
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        host().Reset();
+        minihost::MeshData quad;
+        for (int c = 0; c < 4; ++c) {
+            quad.positions.push_back(dart[(start + c) % 4]);
+            quad.indices.push_back(std::uint32_t(c));
+        }
+        Add(QStringLiteral("Dart"), quad);
+        const QImage image = render();
+        const int drawn = CountPixels(image, [&](int x, int y, QRgb c) { return c != empty.pixel(x, y); });
+        EXPECT_GE(drawn, area - rim);
+        EXPECT_LE(drawn, area + rim);
+        EXPECT_EQ(image.pixel(inDent), empty.pixel(inDent)) << "the dent stays empty";
+    }
+}
+
 } // namespace

@@ -2,14 +2,15 @@
 
 // An ear is a convex corner whose triangle holds no other corner; cutting it off leaves a simple
 // polygon of one corner less. In a simple polygon, a corner inside such a triangle means a corner
-// that is not convex inside it, so only those ("blockers") are looked for, through a grid. Corners
-// where the ring runs straight on are blockers too: a diagonal through one would leave it on an
-// edge of the rest. Cutting only makes corners more convex, so the blockers only get fewer. Once
-// none turns the other way, what is left is convex, and a convex corner is an ear unless the rest
-// of the ring runs straight from one of its neighbours to the other.
+// that is not convex inside it, so only those ("blockers") are looked for, through a tree of
+// boxes. Corners where the ring runs straight on are blockers too: a diagonal through one would
+// leave it on an edge of the rest. Cutting only makes corners more convex, so the blockers only
+// get fewer, and one that turns convex leaves the tree. Once none turns the other way, what is
+// left is convex, and a convex corner is an ear unless the rest of the ring runs straight from
+// one of its neighbours to the other.
 //
-// That shortcut holds only for a ring that does not cross itself, which is checked first, edge
-// against edge within each grid cell.
+// That shortcut holds only for a ring that does not cross itself, which is checked first, by a
+// sweep over the edges.
 //
 // Turns are decided from the corners themselves, not from their rounded shadows on the plane, so
 // that corners exactly on a line are found so, and never make a triangle of no area; the shadows
@@ -64,34 +65,99 @@ void EarClipper::Project()
     m_rounding = 1e-12 * reach * reach;
 }
 
-bool EarClipper::CrossesItself()
+bool EarClipper::Before(std::uint32_t p, std::uint32_t q) const
+{
+    const PlanePoint &a = m_plane[p], &b = m_plane[q];
+    return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && p < q)));
+}
+
+bool EarClipper::Below(std::uint32_t s, std::uint32_t t) const
+{
+    if (s == t)
+        return false;
+    // Decided where the later of the two starts: which side of the other that start lies on, or
+    // where they start together, which side the end does.
+    const bool sLater = Before(m_left[t], m_left[s]);
+    const std::uint32_t under = sLater ? t : s, over = sLater ? s : t;
+    const PlanePoint &a = m_plane[m_left[under]], &b = m_plane[m_right[under]];
+    double side = PlaneTurn(a, b, m_plane[m_left[over]]);
+    if (side == 0.0)
+        side = PlaneTurn(a, b, m_plane[m_right[over]]);
+    if (side != 0.0)
+        return sLater ? side < 0.0 : side > 0.0;
+    return s < t;
+}
+
+bool EarClipper::Cross(std::uint32_t a, std::uint32_t b) const
 {
     const auto n = std::uint32_t(m_plane.size());
     const auto end = [n](std::uint32_t edge) { return edge + 1 == n ? 0 : edge + 1; };
-    m_grid.Fill(n, [&](std::uint32_t edge, const auto& add) {
-        m_grid.SegmentCells(m_plane[edge], m_plane[end(edge)], add);
+    if (end(a) == b || end(b) == a)
+        return false; // neighbours meet at their shared corner
+    // Crossing at a point inside both edges; touching is not crossing.
+    if (Apart(a, end(a), b, end(b)) || Apart(b, end(b), a, end(a)))
+        return false;
+    return Opposite(Turn(a, end(a), b), Turn(a, end(a), end(b))) &&
+           Opposite(Turn(b, end(b), a), Turn(b, end(b), end(a)));
+}
+
+bool EarClipper::CrossesItself()
+{
+    // A sweep from left to right over the edges (Shamos and Hoey): the first crossing is between
+    // two edges that are next to each other across the sweep just before it, so only edges that
+    // come next to each other are checked.
+    const auto n = std::uint32_t(m_plane.size());
+    m_left.resize(n);
+    m_right.resize(n);
+    m_events.clear();
+    for (std::uint32_t e = 0; e < n; ++e) {
+        const std::uint32_t f = e + 1 == n ? 0 : e + 1;
+        m_left[e] = Before(e, f) ? e : f;
+        m_right[e] = Before(e, f) ? f : e;
+        // An edge whose corners fall on one place on the plane (it runs along the normal, or is
+        // shorter than the plane's rounding) has no point inside it to cross at; swept, it would
+        // be taken out before it is put in, since at one place ends come first.
+        const PlanePoint &p = m_plane[e], &q = m_plane[f];
+        if (p.x == q.x && p.y == q.y)
+            continue;
+        m_events.push_back(2 * e + 1); // starts
+        m_events.push_back(2 * e);     // ends
+    }
+    // At one place, edges end before others start there, so that edges meeting end to end are
+    // never taken for a crossing.
+    const auto at = [this](std::uint32_t event) {
+        return event % 2 == 1 ? m_left[event / 2] : m_right[event / 2];
+    };
+    std::sort(m_events.begin(), m_events.end(), [&](std::uint32_t u, std::uint32_t v) {
+        const PlanePoint &p = m_plane[at(u)], &q = m_plane[at(v)];
+        if (p.x != q.x)
+            return p.x < q.x;
+        if (p.y != q.y)
+            return p.y < q.y;
+        return u % 2 != v % 2 ? u % 2 < v % 2 : u < v;
     });
-    // Each edge against each later one that shares a cell with it, once: long edges side by side
-    // share many cells.
-    m_met.assign(n, n);
-    bool crossing = false;
-    for (std::uint32_t a = 0; a < n && !crossing; ++a)
-        m_grid.SegmentCells(m_plane[a], m_plane[end(a)], [&](std::size_t cell) {
-            for (const std::uint32_t* e = m_grid.First(cell); e != m_grid.Last(cell) && !crossing; ++e) {
-                const std::uint32_t b = *e;
-                if (b <= a || m_met[b] == a)
-                    continue;
-                m_met[b] = a;
-                if (b == a + 1 || (a == 0 && b + 1 == n))
-                    continue; // neighbours meet at their shared corner
-                // Crossing at a point inside both edges; touching is not crossing.
-                if (Apart(a, end(a), b, end(b)) || Apart(b, end(b), a, end(a)))
-                    continue;
-                crossing = Opposite(Turn(a, end(a), b), Turn(a, end(a), end(b))) &&
-                           Opposite(Turn(b, end(b), a), Turn(b, end(b), end(a)));
-            }
-        });
-    return crossing;
+    Sweep sweep(EdgeOrder{this});
+    m_place.resize(n);
+    const auto crosses = [&](Sweep::iterator s, Sweep::iterator t) {
+        return s != sweep.end() && t != sweep.end() && Cross(*s, *t);
+    };
+    for (const std::uint32_t event : m_events) {
+        const std::uint32_t edge = event / 2;
+        if (event % 2 == 1) {
+            const Sweep::iterator it = sweep.insert(edge).first;
+            m_place[edge] = it;
+            if (crosses(it, std::next(it)) || (it != sweep.begin() && crosses(std::prev(it), it)))
+                return true;
+        } else {
+            const Sweep::iterator it = m_place[edge];
+            const Sweep::iterator next = std::next(it);
+            const bool crossing = it != sweep.begin() && crosses(std::prev(it), next);
+            sweep.erase(it);
+            if (crossing)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool EarClipper::IsEar(std::uint32_t corner) const
@@ -103,9 +169,7 @@ bool EarClipper::IsEar(std::uint32_t corner) const
         return Turn(a, c, m_next[c]) != 0.0;
     const std::vector<Vec3>& ring = *m_ring;
     const PlanePoint &pa = m_plane[a], &pb = m_plane[corner], &pc = m_plane[c];
-    const PlanePoint low{std::min({pa.x, pb.x, pc.x}), std::min({pa.y, pb.y, pc.y})};
-    const PlanePoint high{std::max({pa.x, pb.x, pc.x}), std::max({pa.y, pb.y, pc.y})};
-    return !m_grid.Any(low, high, [&](std::uint32_t p) {
+    return !m_blockers.Any(pa, pb, pc, m_rounding, [&](std::uint32_t p) {
         if (m_blocker[p] == Convex || p == a || p == corner || p == c)
             return false;
         const PlanePoint& q = m_plane[p];
@@ -130,6 +194,8 @@ void EarClipper::Recheck(std::uint32_t corner)
     const char now = turn > 0.0 ? Convex : turn == 0.0 ? Straight : Reflex;
     if (m_blocker[corner] == Reflex && now != Reflex)
         --m_reflex;
+    if (now == Convex)
+        m_blockers.Remove(corner);
     m_blocker[corner] = std::min(m_blocker[corner], now);
 }
 
@@ -140,7 +206,6 @@ bool EarClipper::Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
     m_normal = normal;
     const auto n = std::uint32_t(ring.size());
     Project();
-    m_grid.Cover(m_plane, ring.size());
     if (CrossesItself())
         return false;
 
@@ -158,10 +223,11 @@ bool EarClipper::Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
             m_blocker[i] = turn == 0.0 ? Straight : Reflex;
         m_reflex += m_blocker[i] == Reflex;
     }
-    m_grid.Fill(n, [&](std::uint32_t i, const auto& add) {
+    m_listed.clear();
+    for (std::uint32_t i = 0; i < n; ++i)
         if (m_blocker[i] != Convex)
-            add(m_grid.CellOf(m_plane[i]));
-    });
+            m_listed.push_back(i);
+    m_blockers.Build(m_plane, m_listed);
 
     // Corners are tested in rounds, in ring order. A cut queues both neighbours again after the
     // rest of the round, since their ears have changed: the ring is cut evenly all round, which

@@ -2,10 +2,11 @@
 // Ear clipping of one polygon seen along its normal: how the host splits a polygon face that is
 // not convex.
 
-#include "CellGrid.h"
+#include "PointTree.h"
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace minihost {
@@ -33,8 +34,8 @@ class EarClipper {
     /// against it (as it does round its Newell normal). A ring that is not flat is split as its
     /// shadow on the plane across normal.
     /// Returns false, appending nothing, when two of the ring's edges cross, or when it finds no
-    /// such cover (the ring touches itself, or rounding misled a test). Time about linear in n
-    /// when the ring's corners are spread evenly, at worst quadratic. Throws only std::bad_alloc.
+    /// such cover (the ring touches itself, or rounding misled a test). Time about n log n for
+    /// the shapes faces have, at worst quadratic. Throws only std::bad_alloc.
     bool Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
                      std::vector<std::uint32_t>& triangles);
 
@@ -45,6 +46,14 @@ class EarClipper {
     /// Whether c and d are clearly on the same side of the line through a and b, on the plane.
     bool Apart(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) const;
     void Project();
+    /// Whether corner p comes before corner q from left to right on the plane (then upwards, then
+    /// by number).
+    bool Before(std::uint32_t p, std::uint32_t q) const;
+    /// Whether edge s lies below edge t across the sweep where both are met (edges that do not
+    /// cross keep that order while both are met).
+    bool Below(std::uint32_t s, std::uint32_t t) const;
+    /// Whether edges a and b cross at a point inside both.
+    bool Cross(std::uint32_t a, std::uint32_t b) const;
     bool CrossesItself();
     bool IsEar(std::uint32_t corner) const;
     /// Takes a cut beside corner into account: it may have become straight or convex.
@@ -58,13 +67,22 @@ class EarClipper {
     Vec3 m_normal;
     std::vector<PlanePoint> m_plane; // the ring on the plane across the normal, for quick tests
     double m_rounding = 0.0;         // a turn on the plane this close to 0 is decided by Turn
-    CellGrid m_grid;
+    PointTree m_blockers;            // the corners that are not convex
+    std::vector<std::uint32_t> m_listed;
     std::vector<std::uint32_t> m_prev, m_next; // the live neighbours of each corner
     std::vector<char> m_live;                  // not cut off yet
-    std::vector<std::uint32_t> m_met;          // the latest edge each edge was checked against
-    std::vector<std::uint32_t> m_queue;        // corners to test, in turn
-    std::vector<char> m_blocker;               // how each corner turns
-    std::uint32_t m_reflex = 0;                // corners that turn the other way
+    struct EdgeOrder {
+        const EarClipper* clipper;
+        bool operator()(std::uint32_t s, std::uint32_t t) const { return clipper->Below(s, t); }
+    };
+    using Sweep = std::set<std::uint32_t, EdgeOrder>;
+    std::vector<std::uint32_t> m_left, m_right; // each edge's corners, from left to right
+    std::vector<std::uint32_t> m_events;        // each edge's start and end, from left to right,
+                                                // but those of edges of no length on the plane
+    std::vector<Sweep::iterator> m_place;       // each edge's place in the sweep
+    std::vector<std::uint32_t> m_queue;         // corners to test, in turn
+    std::vector<char> m_blocker;                // how each corner turns
+    std::uint32_t m_reflex = 0;                 // corners that turn the other way
 };
 
 } // namespace minihost

@@ -53,6 +53,25 @@ QPointF ToPixel(float x, float y, const QSizeF& size)
     return {(x + 1.0) * 0.5 * size.width(), (1.0 - y) * 0.5 * size.height()};
 }
 
+/// The corner to fan face f from so that its triangles cover it: a quad with one corner that
+/// turns against its normal (a dart) is split along the diagonal through that corner, which the
+/// fan from the first corner is not when the dent is at corner 1 or 3. Convex faces, triangles
+/// and quads that cross themselves (no split of which is right) fan from the first corner.
+int FanCorner(const mudbox::Mesh* mesh, std::uint32_t f, const std::vector<mudbox::Vector>& world,
+              const mudbox::Vector& normal)
+{
+    if (mesh->CornersPerFace() != 4)
+        return 0;
+    const auto at = [&](int c) { return world[mesh->Index(f, std::uint32_t(c % 4))]; };
+    int dents = 0, dent = 0;
+    for (int c = 0; c < 4; ++c)
+        if (Cross(at(c) - at(c + 3), at(c + 1) - at(c)).Dot(normal) < 0.0f) {
+            ++dents;
+            dent = c;
+        }
+    return dents == 1 && dent % 2 == 1 ? 1 : 0;
+}
+
 /// Draws the faces of one geometry into the raster.
 void RasterizeGeometry(mudbox::Scene* scene, std::uint32_t index, DepthRaster& raster)
 {
@@ -104,11 +123,11 @@ void RasterizeGeometry(mudbox::Scene* scene, std::uint32_t index, DepthRaster& r
         const QColor front = mesh->IsFaceSelected(f) ? SelectedFaceColor : base;
         const QColor fill = Shade(facing >= 0.0f ? front : BackFaceColor, 0.25f + 0.75f * std::fabs(facing));
         const QRgb edgeColor = edges ? fill.darker(140).rgb() : fill.rgb();
-        // A fan of triangles from the first corner; only the polygon's own sides are outlined.
+        // A fan of triangles; only the polygon's own sides are outlined.
+        const int first = FanCorner(mesh, f, world, normal);
+        const auto at = [&](int c) { return corner[mesh->Index(f, std::uint32_t((first + c) % n))]; };
         for (int c = 1; c + 1 < n; ++c) {
-            const DepthRaster::Corner t[3] = {corner[mesh->Index(f, 0)],
-                                              corner[mesh->Index(f, std::uint32_t(c))],
-                                              corner[mesh->Index(f, std::uint32_t(c + 1))]};
+            const DepthRaster::Corner t[3] = {at(0), at(c), at(c + 1)};
             const bool outline[3] = {c == 1, true, c + 2 == n};
             raster.Fill(t, fill.rgb(), outline, 0.6f * Supersampling, edgeColor);
         }

@@ -23,9 +23,11 @@ bool Topology::HasSelectedFaces() const
 
 void Topology::RebuildAdjacency()
 {
-    // Sides bucketed by their lower vertex (a counting sort, linear time): a side has a neighbour
-    // when its bucket holds its upper vertex twice or more. Buckets are short and contiguous, so
-    // this stays cache-friendly on meshes of millions of faces.
+    // Sides bucketed by their lower vertex (a counting sort): a side has a neighbour when its
+    // bucket holds its upper vertex twice or more. Each bucket counts its upper vertices on the
+    // vertices themselves, stamped with the bucket, so that a vertex shared by a great many faces
+    // costs no more than its sides: linear time whatever the mesh, and cache-friendly on meshes
+    // of millions of faces, where buckets are short and near each other.
     const int n = CornersPerFace();
     const std::size_t sides = std::size_t(m_faceCount) * n;
     std::uint32_t vertices = 0;
@@ -40,17 +42,24 @@ void Topology::RebuildAdjacency()
     for (std::size_t i = 0; i < sides; ++i) ++start[ends(i).first + 1];
     for (std::size_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    std::vector<std::uint32_t> bucket(sides);
+    std::vector<std::uint32_t> bucket(sides); // the upper vertex of each side, then whether it is shared
     for (std::size_t i = 0; i < sides; ++i) {
         const auto [a, b] = ends(i);
         bucket[fill[a]++] = b;
     }
-    for (std::size_t i = 0; i < sides; ++i) {
-        const auto [a, b] = ends(i);
-        int uses = 0;
-        for (std::uint32_t k = start[a]; k < start[a + 1] && uses < 2; ++k) uses += bucket[k] == b;
-        m_adjacent[i] = uses >= 2 ? 1 : 0;
+    std::vector<std::uint32_t> stamp(vertices, vertices); // the bucket that last counted the vertex
+    std::vector<std::uint8_t> uses(vertices, 0);             // how often it did, up to 2
+    for (std::uint32_t a = 0; a < vertices; ++a) {
+        for (std::uint32_t k = start[a]; k < start[a + 1]; ++k) {
+            const std::uint32_t b = bucket[k];
+            uses[b] = stamp[b] == a ? 2 : 1;
+            stamp[b] = a;
+        }
+        for (std::uint32_t k = start[a]; k < start[a + 1]; ++k) bucket[k] = uses[bucket[k]] >= 2 ? 1 : 0;
     }
+    // A bucket lists its sides in the order of the sides.
+    std::copy(start.begin(), start.end() - 1, fill.begin());
+    for (std::size_t i = 0; i < sides; ++i) m_adjacent[i] = std::uint8_t(bucket[fill[ends(i).first]++]);
 }
 
 // ---- Mesh ----

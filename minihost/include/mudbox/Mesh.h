@@ -50,7 +50,7 @@ public:
     bool HasSelectedFaces() const;
 
 protected:
-    /// Rebuilds side adjacency through a hash of undirected edges (linear time).
+    /// Rebuilds side adjacency by a counting sort of the sides on their vertices (linear time).
     void RebuildAdjacency();
 
     FaceType m_type;
