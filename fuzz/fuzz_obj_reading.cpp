@@ -8,6 +8,8 @@
 
 #include "ObjFiles.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <QString>
 
 #include <unistd.h>
@@ -27,14 +29,6 @@
 #include <vector>
 
 namespace {
-
-#define FUZZ_CHECK(condition)                                                                                \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__);                      \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 // Faces of more corners are not checked for simplicity, which takes time quadratic in them.
 constexpr std::size_t kMostCheckedCorners = 128;

@@ -17,6 +17,8 @@
 
 #include "dynatools/PolygonTriangulator.h"
 
+#include "fuzz/FuzzCheck.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,14 +29,6 @@
 #include <vector>
 
 namespace {
-
-#define FUZZ_CHECK(condition)                                                       \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (false)
 
 using Point = std::array<std::int64_t, 2>;
 
