@@ -255,11 +255,16 @@ TEST(MemoryWithinReach, ThisSystemGivesAtMostItsAvailableMemory)
             meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         return kilobytes * 1024;
     };
-    // MemAvailable moves while other processes run: the reading is bounded by the larger of the
-    // figures taken on either side of it.
-    const std::uint64_t before = memAvailable();
-    const std::uint64_t withinReach = MemoryWithinReach();
-    const std::uint64_t after = memAvailable();
+    // MemAvailable moves while other processes run, and may rise and fall again between the
+    // readings on either side: a reading above both is taken again, a few times, before it counts.
+    std::uint64_t before = 0, withinReach = 0, after = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        before = memAvailable();
+        withinReach = MemoryWithinReach();
+        after = memAvailable();
+        if (withinReach <= std::max(before, after))
+            break;
+    }
     EXPECT_GT(withinReach, 0u);
     EXPECT_LE(withinReach, std::max(before, after));
 }
