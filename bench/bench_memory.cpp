@@ -110,6 +110,15 @@ QString Describe(const SurfaceMeasure& s)
         .arg(s.quads / 1e6, 0, 'f', 3);
 }
 
+/// The curve's points, as DynaCut takes a view curve's.
+QList<mudbox::Vector> CurvePoints(const mudbox::MudboxCurve* curve)
+{
+    QList<mudbox::Vector> points;
+    for (std::uint32_t i = 0; i < curve->PointCount(); ++i)
+        points.append(curve->Point(i).position);
+    return points;
+}
+
 /// The mirror modes of the DynaCut window's choice, as the action takes them.
 std::vector<std::int32_t> MirrorModes(const QString& mirror)
 {
@@ -173,10 +182,7 @@ Measured RunCase(const Case& c)
         mirror->setCurrentIndex(mirror->findText(c.mirror));
         window->findChild<QCheckBox*>(QStringLiteral("chk_dynacut_split"))->setChecked(c.split);
         button = QStringLiteral("btn_dynacut");
-        QList<mudbox::Vector> curve;
-        const mudbox::MudboxCurve* drawn = host.Scene()->CurveAt(0);
-        for (std::uint32_t i = 0; i < drawn->PointCount(); ++i)
-            curve.append(drawn->Point(i).position);
+        const QList<mudbox::Vector> curve = CurvePoints(host.Scene()->CurveAt(0));
         m.estimateBytes = EstimateDynaCut(a, voxelSize, curve, MirrorModes(c.mirror), c.split).peakBytes;
         const CutterMeasure cutter =
             MeasureCutter(a, voxelSize, curve, c.mirror.contains(QLatin1Char('X')),
@@ -323,10 +329,7 @@ class ScenarioMeter {
             return EstimateDynaSkin(active, voxelSize).peakBytes;
         if (scene->CurveCount() != 1)
             return 0.0;
-        QList<mudbox::Vector> curve;
-        const mudbox::MudboxCurve* const drawn = scene->CurveAt(0);
-        for (std::uint32_t i = 0; i < drawn->PointCount(); ++i)
-            curve.append(drawn->Point(i).position);
+        const QList<mudbox::Vector> curve = CurvePoints(scene->CurveAt(0));
         const QString mirror =
             window->findChild<QComboBox*>(QStringLiteral("cbo_dynacut_mirror"))->currentText();
         const bool split = window->findChild<QCheckBox*>(QStringLiteral("chk_dynacut_split"))->isChecked();

@@ -437,7 +437,7 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
         const double unitedArea = caps * united.area / alone.area +
                                   std::min(walls.area * wallShare, room.voxels * voxelVolume / slabPerArea);
         measure.unitedBandVoxels =
-            SmallestBandVoxels + std::min(slabPerArea * unitedArea / std::pow(voxelSize, 3), boundVoxels);
+            SmallestBandVoxels + std::min(slabPerArea * unitedArea / voxelVolume, boundVoxels);
     }
 
     // A wall's mesh has no more quads than its band has voxels, nor than a level set of this

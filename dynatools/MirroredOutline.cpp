@@ -1,5 +1,7 @@
 #include "dynatools/MirroredOutline.h"
 
+#include "dynatools/ScreenRuns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -66,14 +68,8 @@ std::vector<std::pair<double, double>> CoveredRuns(const std::vector<std::vector
     std::vector<std::pair<double, double>> covered;
     for (const std::vector<RingPoint>& ring : rings)
         CoveredIntervals(ring, alongX, across, crossings, covered);
-    std::sort(covered.begin(), covered.end());
     std::vector<std::pair<double, double>> runs;
-    for (const auto& interval : covered) {
-        if (!runs.empty() && interval.first <= runs.back().second)
-            runs.back().second = std::max(runs.back().second, interval.second);
-        else
-            runs.push_back(interval);
-    }
+    UniteRuns(covered.begin(), covered.end(), runs);
     return runs;
 }
 

@@ -1,5 +1,7 @@
 #include "dynatools/OutlineNeighbourhood.h"
 
+#include "dynatools/ScreenRuns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -135,14 +137,7 @@ bool SweepStrips(const std::vector<std::vector<RingPoint>>& rings, double reach,
     for (std::size_t row = 0; row < rows; ++row) {
         const auto begin = runs.begin() + std::ptrdiff_t(start[row]);
         const auto end = runs.begin() + std::ptrdiff_t(filled[row]);
-        std::sort(begin, end);
-        merged.clear();
-        for (auto run = begin; run != end; ++run) {
-            if (merged.empty() || run->first > merged.back().second)
-                merged.push_back(*run);
-            else
-                merged.back().second = std::max(merged.back().second, run->second);
-        }
+        UniteRuns(begin, end, merged);
         strip(merged, height);
     }
     return true;
