@@ -3,7 +3,7 @@
 // along one line, on a small tangle and on a ring of random points. The rings are scaled into
 // view-curve units, as floats.
 
-#include "dynatools/CurveEnclosure.h"
+#include "dynatools/cutter/CurveEnclosure.h"
 #include "main/BenchRings.h"
 
 #include <benchmark/benchmark.h>

@@ -17,7 +17,7 @@
 #include "HostFixture.h"
 #include "main/MedianTimes.h"
 
-#include "dynatools/CutterClipping.h"
+#include "dynatools/cutter/CutterClipping.h"
 #include "dynatools/DynaTools.h"
 
 #include <QAbstractButton>

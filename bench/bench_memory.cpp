@@ -24,9 +24,9 @@
 #include "Runner.h"
 
 #include "dynatools/DynaTools.h"
-#include "dynatools/LevelSetBudget.h"
-#include "dynatools/LevelSetSurvey.h"
-#include "dynatools/ProcessMemory.h"
+#include "dynatools/admission/LevelSetBudget.h"
+#include "dynatools/admission/LevelSetSurvey.h"
+#include "dynatools/admission/ProcessMemory.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // few times, and a ring of random points that crosses itself millions of times. Beside each, the
 // area the same ring winds round, which is asked of every curve before it is triangulated.
 
-#include "dynatools/PolygonTriangulator.h"
-#include "dynatools/WindingArea.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
+#include "dynatools/cutter/WindingArea.h"
 #include "main/BenchRings.h"
 
 #include <benchmark/benchmark.h>

@@ -3,11 +3,11 @@
 
 #include "dynatools/DynaTools.h"
 
-#include "dynatools/CurveEnclosure.h"
-#include "dynatools/CutterClipping.h"
+#include "dynatools/cutter/CurveEnclosure.h"
+#include "dynatools/cutter/CutterClipping.h"
 #include "dynatools/DynaGeo.h"
 #include "dynatools/LevelSetAction.h"
-#include "dynatools/LevelSetBudget.h"
+#include "dynatools/admission/LevelSetBudget.h"
 
 #include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"

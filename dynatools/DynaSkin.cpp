@@ -2,7 +2,7 @@
 
 #include "dynatools/DynaGeo.h"
 #include "dynatools/LevelSetAction.h"
-#include "dynatools/LevelSetBudget.h"
+#include "dynatools/admission/LevelSetBudget.h"
 
 #include "plugin/GeometryHelpers.h"
 #include "plugin/ReportError.h"

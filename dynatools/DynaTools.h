@@ -5,7 +5,7 @@
 
 #include "dynatools/LevelSetGrid.h"
 
-#include "dynatools/CurveCutter.h"
+#include "dynatools/cutter/CurveCutter.h"
 
 #include "host/HostInterface.h"
 

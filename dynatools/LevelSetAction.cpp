@@ -1,7 +1,7 @@
 #include "dynatools/LevelSetGrid.h"
 
 #include "dynatools/LevelSetAction.h"
-#include "dynatools/ProcessMemory.h"
+#include "dynatools/admission/ProcessMemory.h"
 
 #include "plugin/ReportError.h"
 

@@ -15,7 +15,7 @@
 // each, so the covered area can exceed the nonzero fill's. Built by scripts/fuzz; its seed corpus
 // is fuzz/corpus/fuzz_triangulator/.
 
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include "fuzz/FuzzCheck.h"
 

@@ -4,7 +4,7 @@
 
 #include "HostFixture.h"
 
-#include "dynatools/CutterClipping.h"
+#include "dynatools/cutter/CutterClipping.h"
 #include "dynatools/DynaTools.h"
 
 #include <algorithm>

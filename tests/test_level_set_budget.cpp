@@ -4,13 +4,13 @@
 
 #include "HostFixture.h"
 
-#include "dynatools/CurveCutter.h"
-#include "dynatools/LevelSetBudget.h"
-#include "dynatools/LevelSetSurvey.h"
-#include "dynatools/MirroredOutline.h"
-#include "dynatools/OutlineNeighbourhood.h"
-#include "dynatools/ProcessMemory.h"
-#include "dynatools/ScreenProfile.h"
+#include "dynatools/cutter/CurveCutter.h"
+#include "dynatools/admission/LevelSetBudget.h"
+#include "dynatools/admission/LevelSetSurvey.h"
+#include "dynatools/cutter/MirroredOutline.h"
+#include "dynatools/admission/OutlineNeighbourhood.h"
+#include "dynatools/admission/ProcessMemory.h"
+#include "dynatools/admission/ScreenProfile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "HostFixture.h"
 
-#include "dynatools/ProcessMemory.h"
+#include "dynatools/admission/ProcessMemory.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 // orientation of every triangle, every ring edge used once and every inner edge twice in opposite
 // directions, and the areas adding up to the ring's.
 
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The area a ring winds round, against rings whose areas are known exactly (each turned four ways
 // and reversed) and against a plain oracle on random tangles.
 
-#include "dynatools/WindingArea.h"
+#include "dynatools/cutter/WindingArea.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Rings like the curves a hand draws, and tangles, for the benchmarks of the polygon code: long
 // stars, lassos and figures that cross themselves a few times, bands, and rings of random points.
 
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include <cmath>
 #include <cstddef>

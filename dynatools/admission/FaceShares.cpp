@@ -1,4 +1,4 @@
-#include "dynatools/FaceShares.h"
+#include "dynatools/admission/FaceShares.h"
 
 #include <algorithm>
 #include <cmath>

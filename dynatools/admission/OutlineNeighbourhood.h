@@ -4,7 +4,7 @@
 // overlap; this area counts them once. Kept free of Qt and of the host so that it can be tested
 // on its own.
 
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
-#include "dynatools/WindingArea.h"
+#include "dynatools/cutter/WindingArea.h"
 
 // Ear clipping over a doubly linked ring. An ear is a convex corner whose triangle holds no other
 // corner; in a simple polygon only the corners that are not strictly convex can lie inside such a

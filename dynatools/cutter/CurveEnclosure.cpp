@@ -1,7 +1,7 @@
-#include "dynatools/CurveEnclosure.h"
+#include "dynatools/cutter/CurveEnclosure.h"
 
-#include "dynatools/CurveCutter.h"
-#include "dynatools/WindingArea.h"
+#include "dynatools/cutter/CurveCutter.h"
+#include "dynatools/cutter/WindingArea.h"
 
 #include <algorithm>
 #include <cfloat>

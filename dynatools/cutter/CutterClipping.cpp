@@ -3,7 +3,7 @@
 // away from its surface; the cutter's distances are cut off at its own band. So a cutter that
 // agrees with the full prism everywhere within the object's box grown by both bands gives the same
 // cut, and the prism can be clipped to that grown box, and to any region holding it.
-#include "dynatools/CutterClipping.h"
+#include "dynatools/cutter/CutterClipping.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "host/HostInterface.h"
 
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include "plugin/GeometryHelpers.h"
 

@@ -3,7 +3,7 @@
 // what a curve drawn on the screen encloses, also where it crosses itself. Kept free of Qt and of
 // the host, like the triangulator whose ring points it takes.
 
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include <vector>
 

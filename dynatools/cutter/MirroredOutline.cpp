@@ -1,6 +1,6 @@
-#include "dynatools/MirroredOutline.h"
+#include "dynatools/cutter/MirroredOutline.h"
 
-#include "dynatools/ScreenRuns.h"
+#include "dynatools/cutter/ScreenRuns.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // cover and how long its walls run round, measured before any prism is built. Kept free of Qt and
 // of the host so that it can be tested on its own.
 
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include <utility>
 #include <vector>

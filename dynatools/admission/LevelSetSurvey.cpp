@@ -1,11 +1,11 @@
-#include "dynatools/LevelSetSurvey.h"
+#include "dynatools/admission/LevelSetSurvey.h"
 
-#include "dynatools/CurveCutter.h"
-#include "dynatools/CutterClipping.h"
-#include "dynatools/FaceShares.h"
-#include "dynatools/MirroredOutline.h"
-#include "dynatools/OutlineNeighbourhood.h"
-#include "dynatools/ScreenProfile.h"
+#include "dynatools/cutter/CurveCutter.h"
+#include "dynatools/cutter/CutterClipping.h"
+#include "dynatools/admission/FaceShares.h"
+#include "dynatools/cutter/MirroredOutline.h"
+#include "dynatools/admission/OutlineNeighbourhood.h"
+#include "dynatools/admission/ScreenProfile.h"
 
 #include "plugin/GeometryHelpers.h"
 

@@ -2,8 +2,8 @@
 // the view direction through the object, and its mirror images.
 #include "dynatools/DynaTools.h"
 
-#include "dynatools/CutterClipping.h"
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/CutterClipping.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include <utility>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "dynatools/LevelSetBudget.h"
+#include "dynatools/admission/LevelSetBudget.h"
 
 #include "dynatools/LevelSetAction.h"
-#include "dynatools/LevelSetSurvey.h"
-#include "dynatools/ProcessMemory.h"
+#include "dynatools/admission/LevelSetSurvey.h"
+#include "dynatools/admission/ProcessMemory.h"
 
 #include "plugin/ReportError.h"
 

@@ -1,6 +1,6 @@
-#include "dynatools/ScreenProfile.h"
+#include "dynatools/admission/ScreenProfile.h"
 
-#include "dynatools/MirroredOutline.h"
+#include "dynatools/cutter/MirroredOutline.h"
 
 #include <algorithm>
 #include <cmath>

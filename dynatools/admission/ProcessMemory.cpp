@@ -1,4 +1,4 @@
-#include "dynatools/ProcessMemory.h"
+#include "dynatools/admission/ProcessMemory.h"
 
 #include <algorithm>
 #include <charconv>

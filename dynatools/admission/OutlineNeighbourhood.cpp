@@ -1,6 +1,6 @@
-#include "dynatools/OutlineNeighbourhood.h"
+#include "dynatools/admission/OutlineNeighbourhood.h"
 
-#include "dynatools/ScreenRuns.h"
+#include "dynatools/cutter/ScreenRuns.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dynatools/WindingArea.h"
+#include "dynatools/cutter/WindingArea.h"
 
 // A sweep over the vertical strips between neighbouring distinct x's of the ring's corners. Every
 // edge that spans a strip is one straight piece across it, and the ring winds round a point by

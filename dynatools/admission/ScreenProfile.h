@@ -7,7 +7,7 @@
 
 #include "host/HostInterface.h"
 
-#include "dynatools/PolygonTriangulator.h"
+#include "dynatools/cutter/PolygonTriangulator.h"
 
 #include <vector>
 
