@@ -646,8 +646,11 @@ TEST_F(ScenarioTest, AFileSizeLimitFailsTheRunWithItsReasonAndLeavesNothingBehin
         const QString message = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << message.toStdString();
         EXPECT_EQ(program.exitCode(), minihost::RunFailed) << message.toStdString();
-        EXPECT_EQ(message, "minihost: cannot write " + OutPath("pics/deeper/ball.png") + ": " +
-                               QString::fromLocal8Bit(std::strerror(EFBIG)) + "\n");
+        // A sanitized build's leak checker adds its own lines after the program's.
+        EXPECT_TRUE(message.startsWith("minihost: cannot write " + OutPath("pics/deeper/ball.png") + ": " +
+                                       QString::fromLocal8Bit(std::strerror(EFBIG)) + "\n"))
+            << message.toStdString();
+        EXPECT_EQ(message.count("minihost:"), 1) << message.toStdString();
         EXPECT_EQ(everything(), before) << "no part of a file, no folder of the run";
     }
 }
