@@ -1,9 +1,12 @@
-// Where a scenario run writes: only inside its output folder, links resolved, and nothing at
-// all, not even a folder, when one of its files is refused.
+// Where the program writes: a scenario run only inside its output folder, links resolved, and
+// nothing at all, not even a folder, when one of its files is refused; an export only over a
+// file that may be written.
 
 #include "FileSizeLimit.h"
 #include "HostFixture.h"
 
+#include "InteractiveHost.h"
+#include "ObjFiles.h"
 #include "OutputFiles.h"
 #include "Runner.h"
 
@@ -11,11 +14,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -259,6 +265,62 @@ TEST_F(OutputFilesTest, RunsMakingTheSameNewFoldersAtOnceAllWrite)
     }
     EXPECT_TRUE(QFileInfo(Path("out/report.json")).isFile());
     EXPECT_FALSE(Everything().join(' ').contains(".part")) << "no file left half way";
+}
+
+TEST_F(OutputFilesTest, AnExportReplacesNoFileItsPermissionsForbidWritingRootIncluded)
+{
+    // One interactive host for the program: the main window owns it.
+    static minihost::InteractiveHost* const interactive = new minihost::InteractiveHost(host().MainWindow());
+    mudbox::Geometry* ball = host().AddObject("Ball", minihost::MakeSphere(1.0f, 2, true));
+    scene()->SetActiveGeometry(ball);
+    const QByteArray text = minihost::WriteObj(ball);
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions writable = readOnly | QFile::WriteOwner;
+    // What Qt adds for the user running the test, whatever class that user falls in.
+    const QFile::Permissions userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    const struct {
+        const char* name;
+        QFile::Permissions permissions; // of the file there before
+        bool link;                      // exported to a link to that file
+        bool replaced;
+    } cases[] = {
+        // Run as root, the system would let each of these be written; the file's bits decide.
+        {"read-only for everyone", readOnly, false, false},
+        {"no permissions at all", {}, false, false},
+        {"through a link to a read-only file", readOnly, true, false},
+        {"writable by its owner", writable, false, true},
+        {"through a link to a writable file", writable, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(Path("out")).removeRecursively();
+        MakeFile("out/ball.obj", "o Old\n");
+        ASSERT_TRUE(QFile::setPermissions(Path("out/ball.obj"), c.permissions));
+        QString file = Path("out/ball.obj");
+        if (c.link) {
+            MakeLink("out/link.obj", "ball.obj");
+            file = Path("out/link.obj");
+        }
+        const QStringList before = Everything();
+
+        QString error;
+        try {
+            interactive->ExportActive(file);
+        } catch (const std::runtime_error& e) {
+            error = QString::fromStdString(e.what());
+        }
+        if (c.replaced) {
+            EXPECT_EQ(error, QString());
+            QFile written(Path("out/ball.obj"));
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            EXPECT_EQ(written.readAll(), text);
+            EXPECT_EQ(QFile::permissions(Path("out/ball.obj")) & ~userBits, c.permissions) << "kept";
+        } else {
+            EXPECT_EQ(error, "Cannot write " + file + ": " + QString::fromLocal8Bit(std::strerror(EACCES)));
+            EXPECT_EQ(Everything(), before);
+        }
+        QFile::setPermissions(Path("out/ball.obj"), writable);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -26,9 +27,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -597,6 +601,58 @@ TEST_F(ScenarioTest, ProgramExitsWithItsStatusAndPrintsTheSummary)
     program.start();
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_NE(program.exitCode(), 0) << "a scenario needs an output folder";
+}
+
+TEST_F(ScenarioTest, AFileSizeLimitFailsTheRunWithItsReasonAndLeavesNothingBehind)
+{
+    // A real limit on the real program: the signal the system sends a process that writes past
+    // it would otherwise end the run before it can take anything back.
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    if (prlimit.isEmpty())
+        GTEST_SKIP() << "needs prlimit (util-linux)";
+    const QByteArray picture = R"({"render": {"file": "pics/deeper/ball.png"}})";
+    const struct {
+        const char* name;
+        const char* earlier; // a file in the output folder before the run, or nullptr for no folder
+    } cases[] = {
+        {"folders to make", nullptr},
+        {"over an earlier run's picture", "pics/deeper/ball.png"},
+    };
+    WriteFile(dir.filePath("run.json"), WithBall("\"steps\": [" + picture + "]"));
+    const auto everything = [&] {
+        QStringList all;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            all << QDir(dir.path()).relativeFilePath(path) + QLatin1Char(' ') +
+                       QString::number(qHash(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()));
+        }
+        all.sort();
+        return all;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(OutFolder()).removeRecursively();
+        if (c.earlier)
+            WriteFile(OutPath(c.earlier), "earlier");
+        const QStringList before = everything();
+
+        QProcess program;
+        program.start(prlimit, {"--fsize=3000", MINIHOST_PROGRAM, "--scenario", dir.filePath("run.json"),
+                                "--out", OutFolder()});
+        ASSERT_TRUE(program.waitForFinished(20000));
+        const QString message = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << message.toStdString();
+        EXPECT_EQ(program.exitCode(), minihost::RunFailed) << message.toStdString();
+        // A sanitized build's leak checker adds its own lines after the program's.
+        EXPECT_TRUE(message.startsWith("minihost: cannot write " + OutPath("pics/deeper/ball.png") + ": " +
+                                       QString::fromLocal8Bit(std::strerror(EFBIG)) + "\n"))
+            << message.toStdString();
+        EXPECT_EQ(message.count("minihost:"), 1) << message.toStdString();
+        EXPECT_EQ(everything(), before) << "no part of a file, no folder of the run";
+    }
 }
 
 TEST_F(ScenarioTest, DemoTourRuns)

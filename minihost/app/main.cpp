@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +58,11 @@ bool ReadOptions(int argc, char** argv, Options* options)
 
 int main(int argc, char** argv)
 {
+    // Writing past a file-size limit ends a process with SIGXFSZ, before it can take back the
+    // part it has written or say why. Ignored, the write fails with "File too large" instead and
+    // is reported and taken back as a full disk is.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     Options options;
     if (!ReadOptions(argc, argv, &options)) {
         std::fputs(Usage, stderr);

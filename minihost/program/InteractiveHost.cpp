@@ -25,8 +25,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <unistd.h>
-
 namespace minihost {
 namespace {
 
@@ -117,10 +115,6 @@ void InteractiveHost::ExportActive(const QString& file)
             throw cannotWrite(systemsReason(ELOOP));
         target = QFileInfo(target).symLinkTarget();
     }
-    // A file the user has made read-only stays as it is, though its folder would let it be
-    // replaced.
-    if (::access(QFile::encodeName(target).constData(), W_OK) != 0 && errno != ENOENT)
-        throw cannotWrite(systemsReason(errno));
     QString reason;
     if (!WriteWhole(target, WriteObj(active), &reason))
         throw cannotWrite(reason);

@@ -55,6 +55,23 @@ bool Inside(const QString& path, const QString& folder)
            path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
+/// Why the process may not write file, as the system's error number, or 0 when it may or when
+/// there is no file. Writing beside a file and renaming it into place needs only its folder to
+/// be writable, so the file's own permissions are asked first. Root passes every permission
+/// check, yet a file whose bits let no one write it is one its owner made read-only on purpose.
+int WriteDenied(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (::geteuid() == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+    if (::access(name.constData(), W_OK) != 0)
+        return errno == ENOENT ? 0 : errno;
+    return 0;
+}
+
 /// The folders made and files written by one WriteAll or WriteWhole. Each file is written beside
 /// its target under a name of its own and renamed into place once all are written; until then,
 /// and on destruction, everything is taken back.
@@ -276,6 +293,10 @@ bool OutputFiles::WriteAll(const QByteArray& report, QString* error) const
 
 bool WriteWhole(const QString& file, const QByteArray& bytes, QString* reason)
 {
+    if (const int denied = WriteDenied(file)) {
+        *reason = QString::fromLocal8Bit(std::strerror(denied));
+        return false;
+    }
     Staging staging;
     QString failed;
     return staging.Write(file, bytes, reason) && staging.Commit(&failed, reason);

@@ -67,8 +67,11 @@ class OutputFiles {
 /// Writes bytes as file: beside it under a name of its own, flushed to the disk and closed, then
 /// renamed into place, so that file is either written whole or left as it was, with nothing
 /// else left behind. Makes no folder. An existing file keeps its permissions; file itself is
-/// replaced, a link included. Returns false and sets reason to the system's reason (such as
-/// "No space left on device") when it cannot be written.
+/// replaced, a link included. An existing file the process may not write is not replaced, and
+/// neither, even for root, is one whose permission bits let no one write it (a link is judged
+/// by the file it leads to). Returns false and sets reason to the system's reason (such as
+/// "No space left on device", or "Permission denied" for a read-only file) when it cannot be
+/// written.
 bool WriteWhole(const QString& file, const QByteArray& bytes, QString* reason);
 
 } // namespace minihost
