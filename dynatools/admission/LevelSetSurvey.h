@@ -9,8 +9,12 @@
 
 /// One level set's share of an action.
 struct SurfaceMeasure {
-    /// Active voxels of its narrow band (3 voxels each side), bounded by its box.
+    /// Active voxels of its narrow band (3 voxels each side), bounded by its box. Where its faces
+    /// are far smaller than the library's leaves (8^3 voxels), whose memory they fill thinly, the
+    /// band of a smooth surface that takes the memory of the leaves they touch, when that is more.
     double bandVoxels = 0.0;
+    /// The leaves that the bands of its faces smaller than a few leaves touch.
+    double leaves = 0.0;
     /// Quads of the mesh the mesher makes of its surface: every voxel edge that crosses the
     /// surface gives one, so a face counts its area times the sum of its normal's absolute
     /// components, over the voxel face area; never more than one a band voxel (the band holds the
