@@ -12,6 +12,7 @@
 //   bench_memory --shapes A,B --densities 5,7 --actions cut
 //                                     part of the table
 //   --measures                        each line also gives the measures the estimate rests on
+//                                     (with --scenario, on a line of its own after the action's)
 //   bench_memory --scenario FILE.json
 //                                     runs the scenario (as minihost --scenario does) and prints
 //                                     "ACTION: estimate E MB, peak P MB" for each DynaTools action
@@ -114,10 +115,12 @@ QString Describe(const SurfaceMeasure& s)
 QString DescribeCutter(const CutterMeasure& cutter)
 {
     return QStringLiteral(" |") + Describe(cutter.prism) +
-           QStringLiteral(" united %1M walls %2M within %3M")
+           QStringLiteral(" united %1M filled %4M shared %5 walls %2M within %3M")
                .arg(cutter.unitedBandVoxels / 1e6, 0, 'f', 3)
                .arg(cutter.wallQuads / 1e6, 0, 'f', 3)
-               .arg(cutter.objectQuadsWithin / 1e6, 0, 'f', 3);
+               .arg(cutter.objectQuadsWithin / 1e6, 0, 'f', 3)
+               .arg(cutter.filledBandVoxels / 1e6, 0, 'f', 3)
+               .arg(cutter.sharedWalls, 0, 'f', 2);
 }
 
 /// The curve's points, as DynaCut takes a view curve's.

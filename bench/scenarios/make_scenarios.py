@@ -15,8 +15,8 @@
     rods-skin.json    DynaSkin at density 10 of one mesh of 50 rods 0.05 thick and 200 long
     comb-400.json     DynaCut at density 10 of a sphere of radius 12 with a comb of 400 teeth, each
                       far narrower than a leaf of the library (8 voxels)
-    zigzag-xy.json    DynaCut at density 8 of a sphere of radius 25 with a 200-point zigzag band,
-                      Mirror XY
+    zigzag-xy.json    DynaCut at density 8 of a sphere of radius 25 with a 200-point zigzag closed
+                      across its teeth, Mirror XY
     spiral-xy-split.json
                       the same sphere with a 12-turn spiral closed by a chord, Mirror XY, Split Only
 
@@ -47,14 +47,10 @@ def square_wave(teeth, left=-0.8, right=0.8, low=-0.3, high=0.3):
     return points
 
 
-def zigzag(count=200):
-    """A band off the view's centre whose top edge zigzags: two corners below, then count - 2
-    points alternating between two heights from right to left."""
-    left, right = -0.45, 0.55
-    points = [(left, -0.05), (right, -0.05)]
-    for i in range(count - 2):
-        points.append((right - (right - left) * i / (count - 3), 0.45 if i % 2 == 0 else 0.25))
-    return points
+def zigzag(count=200, left=-0.5, right=0.5, low=-0.3, high=0.3):
+    """A zigzag of count points across the view's centre, from left to right between two heights,
+    closed by the chord back to its start across every tooth."""
+    return [(left + (right - left) * i / (count - 1), high if i % 2 == 0 else low) for i in range(count)]
 
 
 def spiral(turns=12, per_turn=48, inner=0.04, outer=0.5):

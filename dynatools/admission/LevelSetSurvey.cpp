@@ -336,12 +336,14 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
 
     // The parts thinner than a leaf, whose faces count the leaves their bands touch.
     ThinParts parts(std::uint32_t(world.size()));
+    const auto vertexTotal = std::uint32_t(world.size());
     for (std::uint32_t f = 0; f < faceTotal; ++f) {
-        Vec p[4];
-        std::uint32_t index[4];
-        if (cornersOf(f, p, index))
-            for (int c = 1; c < corners; ++c)
-                parts.Join(index[0], index[c]);
+        const std::uint32_t first = corners == 3 ? mesh->TriangleIndex(f, 0) : mesh->QuadIndex(f, 0);
+        for (int c = 1; c < corners && first < vertexTotal; ++c) {
+            const std::uint32_t v = corners == 3 ? mesh->TriangleIndex(f, c) : mesh->QuadIndex(f, c);
+            if (v < vertexTotal)
+                parts.Join(first, v);
+        }
     }
     parts.Decide(world, LeafVoxels * voxelSize);
 
@@ -445,7 +447,8 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     };
     // Walls are charged a slab each, except where their bands overlap: then by the room they take.
     const bool withImages = (acrossSide || acrossUp) && alone.area > 0.0 && alone.perimeter > 0.0;
-    WallRoom room = wallRoom({ring}, !withImages);
+    const WallRoom aloneRoom = wallRoom({ring}, true);
+    WallRoom room = aloneRoom;
     TriangleSums prism = walls;
     prism.area += caps;
     prism.crossings += capCrossings;
@@ -459,22 +462,41 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     // share of the walls that outline keeps is sampled on its runs, which the teeth of a jagged
     // outline outnumber: there each image counts its walls but all share their room.
     measure.unitedBandVoxels = measure.prism.bandVoxels;
-    double wallShare = 1.0;
+    double wallShare = 1.0, unitedCaps = caps;
     const std::vector<std::vector<RingPoint>> rings = WithMirrorImages(ring, centre, acrossSide, acrossUp);
     if (withImages) {
         const OutlineMeasure united = MeasureMirroredOutline(ring, centre, acrossSide, acrossUp);
         wallShare = jagged ? double(rings.size()) : united.perimeter / alone.perimeter;
         room = wallRoom(rings, true);
-        const double unitedArea = caps * united.area / alone.area +
+        unitedCaps = caps * united.area / alone.area;
+        const double unitedArea = unitedCaps +
                                   std::min(walls.area * wallShare, room.voxels * voxelVolume / slabPerArea);
         measure.unitedBandVoxels =
             SmallestBandVoxels + std::min(slabPerArea * unitedArea / voxelVolume, boundVoxels);
     }
 
     // A wall's mesh has no more quads than its band has voxels, nor than a level set of this
-    // voxel size can hold of it.
-    measure.wallQuads = std::min({walls.crossings / (voxelSize * voxelSize) * wallShare,
-                                  measure.unitedBandVoxels, room.voxels, room.quads});
+    // voxel size can hold of it. Walls with the cutter on both sides of them (a curve that winds
+    // over itself) are filled by the conversion and give none.
+    // Where each image counts its walls, those another image covers are filled too.
+    const double aloneBorder = BorderShare({ring});
+    const double border = withImages && jagged ? BorderShare(rings) : aloneBorder;
+    const double crossingQuads = walls.crossings / (voxelSize * voxelSize);
+    measure.wallQuads = std::min({crossingQuads * wallShare * border, measure.unitedBandVoxels, room.voxels,
+                                  room.quads * border});
+    // Walls the conversion fills between leave a band only round the outline they fill: the caps'
+    // and a slab on the walls that outline keeps; the same of the prism alone.
+    const double wallAreaPerQuad = walls.crossings > 0.0 ? walls.area / walls.crossings : 1.0;
+    const auto filled = [&](double capsArea, double quads) {
+        return SmallestBandVoxels + slabPerArea * capsArea / voxelVolume +
+               2.0 * HalfWidth * quads * wallAreaPerQuad;
+    };
+    measure.filledBandVoxels = std::min(measure.unitedBandVoxels, filled(unitedCaps, measure.wallQuads));
+    measure.prismFilledBandVoxels = std::min(
+        measure.prism.bandVoxels,
+        filled(caps, std::min({crossingQuads * aloneBorder, measure.prism.bandVoxels, aloneRoom.voxels,
+                               aloneRoom.quads * aloneBorder})));
+    measure.sharedWalls = walls.area > 0.0 ? std::max(0.0, 1.0 - roomArea / walls.area) : 0.0;
     if (!profile)
         return measure;
 
@@ -500,8 +522,9 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     const float middle = 0.5f * (reach.aheadDepth + reach.behindDepth);
     const double unit = Length(world(1.0, 0.0, middle) - world(0.0, 0.0, middle));
     const double wallCrossingsPerArea = walls.area > 0.0 ? walls.crossings / walls.area : 0.0;
-    measure.wallQuads = std::min(measure.wallQuads, inside * unit * wallShare / double(rings.size()) *
-                                                        wallCrossingsPerArea / (voxelSize * voxelSize));
+    measure.wallQuads =
+        std::min(measure.wallQuads, inside * unit * wallShare * border / double(rings.size()) *
+                                        wallCrossingsPerArea / (voxelSize * voxelSize));
     measure.profiled = true;
     measure.objectQuadsWithin = screen.SurfaceWithin(rings) / (voxelSize * voxelSize);
     return measure;

@@ -20,6 +20,9 @@ std::uint32_t ThinParts::Find(std::uint32_t v)
 
 void ThinParts::Join(std::uint32_t a, std::uint32_t b)
 {
+    // Neighbouring faces mostly join vertices already joined.
+    if (part_[a] == part_[b])
+        return;
     a = Find(a);
     b = Find(b);
     if (a != b)
