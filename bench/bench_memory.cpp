@@ -200,8 +200,8 @@ Measured RunCase(const Case& c)
         const CutterMeasure cutter =
             MeasureCutter(a, voxelSize, curve, c.mirror.contains(QLatin1Char('X')),
                           c.mirror.contains(QLatin1Char('Y')), ProcessorsWithinReach(), true);
-        m.measures = Describe(MeasureSource(a, voxelSize, ProcessorsWithinReach()).surface) +
-                     DescribeCutter(cutter);
+        m.measures =
+            Describe(MeasureSource(a, voxelSize, ProcessorsWithinReach()).surface) + DescribeCutter(cutter);
     }
 
     const double mappedBefore = StatusBytes("VmSize");
@@ -359,10 +359,10 @@ class ScenarioMeter {
         const unsigned threads = ProcessorsWithinReach();
         const mudbox::Scene* const scene = minihost::Host::Instance().Scene();
         if (button.startsWith(QLatin1String("btn_bool_")))
-            return objectA && objectB ? Describe(MeasureSource(objectA, voxelSize, threads).surface) +
-                                            QStringLiteral(" +") +
-                                            Describe(MeasureSource(objectB, voxelSize, threads).surface)
-                                      : QString();
+            return objectA && objectB
+                       ? Describe(MeasureSource(objectA, voxelSize, threads).surface) + QStringLiteral(" +") +
+                             Describe(MeasureSource(objectB, voxelSize, threads).surface)
+                       : QString();
         const mudbox::Geometry* const active = scene->ActiveGeometry();
         if (!active)
             return QString();

@@ -260,32 +260,38 @@ TEST_F(LevelSetBudget, ThinPartsCombsAndMirroredZigzagsAreEstimatedAtOrAboveThei
         double peakOn1, peakOn8; // MB
     };
     const Row rows[] = {
-        {"DynaSkin of 100,000 cubes 0.05 wide, 1 apart", [&] {
-             return EstimateDynaSkin(Add("Cubes", Cubes(100, 100, 10, 0.05f)), kDensity10);
-         }, 1801, 1859},
-        {"DynaBool union of 20,000 such cubes with a sphere", [&] {
+        {"DynaSkin of 100,000 cubes 0.05 wide, 1 apart",
+         [&] { return EstimateDynaSkin(Add("Cubes", Cubes(100, 100, 10, 0.05f)), kDensity10); }, 1801, 1859},
+        {"DynaBool union of 20,000 such cubes with a sphere",
+         [&] {
              mudbox::Geometry* const cubes = Add("Cubes", Cubes(50, 40, 10, 0.05f));
              return EstimateDynaBool(cubes, Add("Ball", minihost::MakeSphere(5.0f, 32, true)), kDensity10);
-         }, 367, 413},
-        {"DynaSkin of 50 rods 0.05 thick and 200 long", [&] {
-             return EstimateDynaSkin(Add("Rods", Rods(50, 0.05f, 200)), kDensity10);
-         }, 289, 389},
-        {"DynaCut at density 8 of a sphere r 25 with a 200-point zigzag, Mirror XY", [&] {
+         },
+         367, 413},
+        {"DynaSkin of 50 rods 0.05 thick and 200 long",
+         [&] { return EstimateDynaSkin(Add("Rods", Rods(50, 0.05f, 200)), kDensity10); }, 289, 389},
+        {"DynaCut at density 8 of a sphere r 25 with a 200-point zigzag, Mirror XY",
+         [&] {
              FrameView(200.0f / 3.0f, 100.0f);
              return EstimateDynaCut(Add("Ball", minihost::MakeSphere(25.0f, 48, true)), density8, zigzag,
                                     {0, 1, 2}, false);
-         }, 421, 840},
-        {"the same sphere and view with a 12-turn spiral, Mirror XY, Split Only", [&] {
+         },
+         421, 840},
+        {"the same sphere and view with a 12-turn spiral, Mirror XY, Split Only",
+         [&] {
              FrameView(200.0f / 3.0f, 100.0f);
              return EstimateDynaCut(Add("Ball", minihost::MakeSphere(25.0f, 48, true)), density8,
                                     Spiral(0.15f, 0.1f, 12, 0.04f, 0.5f), {0, 1, 2}, true);
-         }, 390, 627},
+         },
+         390, 627},
         // Every thread voxelizing the comb's walls keeps its own copy of the leaves they share.
-        {"DynaCut at density 10 of a sphere r 12 with a comb of 400 teeth narrower than a voxel", [&] {
+        {"DynaCut at density 10 of a sphere r 12 with a comb of 400 teeth narrower than a voxel",
+         [&] {
              FrameView(36.0f, 50.0f);
              return EstimateDynaCut(Add("Ball", minihost::MakeSphere(12.0f, 32, true)), kDensity10,
                                     Comb(400, -0.75f, 0.75f, -0.5f, 0.5f), {}, false);
-         }, 186, 470},
+         },
+         186, 470},
     };
     const double processors = std::min(ProcessorsWithinReach(), 8u);
     for (const Row& row : rows) {

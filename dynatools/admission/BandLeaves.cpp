@@ -21,7 +21,8 @@ BandLeaves::BandLeaves(const double lo[3], const double hi[3], double voxelSize,
     double first[3], leaves[3];
     for (int k = 0; k < 3; ++k) {
         first[k] = std::floor(std::ceil(lo[k] * voxelsPerUnit_ - bandVoxels_) / LeafVoxels);
-        leaves[k] = std::floor(std::floor(hi[k] * voxelsPerUnit_ + bandVoxels_) / LeafVoxels) - first[k] + 1.0;
+        leaves[k] =
+            std::floor(std::floor(hi[k] * voxelsPerUnit_ + bandVoxels_) / LeafVoxels) - first[k] + 1.0;
     }
     const auto cellsAlong = [&](int k) { return std::ceil(std::ldexp(leaves[k], -cellShift_)); };
     while (cellsAlong(0) * cellsAlong(1) * cellsAlong(2) > MostCells)

@@ -123,11 +123,10 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
         (cutter.profiled ? std::min(o.surface.quads, within) : o.surface.quads) + cutter.wallQuads;
     // The united cutter's level set, walls it fills between counted by the outline they leave.
     const double kept = std::min(cutter.unitedBandVoxels, cutter.filledBandVoxels);
-    double peak = Start(threads) + std::max(Working(o.surface), Working(prism)) +
-                  GridBytesPerBandVoxel *
-                      (o.surface.bandVoxels + std::min(prism.bandVoxels, cutter.filledBandVoxels)) +
-                  ImageBytesPerBandVoxel * std::max(0.0, kept - prism.bandVoxels) +
-                  MeshBytesPerQuad * keptQuads;
+    double peak =
+        Start(threads) + std::max(Working(o.surface), Working(prism)) +
+        GridBytesPerBandVoxel * (o.surface.bandVoxels + std::min(prism.bandVoxels, cutter.filledBandVoxels)) +
+        ImageBytesPerBandVoxel * std::max(0.0, kept - prism.bandVoxels) + MeshBytesPerQuad * keptQuads;
     if (splitOnly)
         peak += SplitBytesPerBandVoxel * (o.surface.bandVoxels + kept) + SplitBytesPerQuad * cutAwayQuads;
     // The prism's own conversion, before anything else is held, its walls' shared leaves copied

@@ -384,7 +384,8 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
     const double voxelVolume = std::pow(voxelSize, 3);
     const double leafBand = std::max(leafFacesVolume / voxelVolume, BandVoxelsPerLeaf * leaves.Leaves());
     const double boundVoxels = box.GrownVoxels(voxelSize);
-    measure.surface = Finish(bandVolume - leafFacesVolume + leafBand * voxelVolume, sums, boundVoxels, voxelSize);
+    measure.surface =
+        Finish(bandVolume - leafFacesVolume + leafBand * voxelVolume, sums, boundVoxels, voxelSize);
     measure.surface.leaves = leaves.Leaves();
     measure.surface.spreadCopies = shares.ExtraCopies();
     return measure;
@@ -469,8 +470,8 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
         wallShare = jagged ? double(rings.size()) : united.perimeter / alone.perimeter;
         room = wallRoom(rings, true);
         unitedCaps = caps * united.area / alone.area;
-        const double unitedArea = unitedCaps +
-                                  std::min(walls.area * wallShare, room.voxels * voxelVolume / slabPerArea);
+        const double unitedArea =
+            unitedCaps + std::min(walls.area * wallShare, room.voxels * voxelVolume / slabPerArea);
         measure.unitedBandVoxels =
             SmallestBandVoxels + std::min(slabPerArea * unitedArea / voxelVolume, boundVoxels);
     }
@@ -482,8 +483,8 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     const double aloneBorder = BorderShare({ring});
     const double border = withImages && jagged ? BorderShare(rings) : aloneBorder;
     const double crossingQuads = walls.crossings / (voxelSize * voxelSize);
-    measure.wallQuads = std::min({crossingQuads * wallShare * border, measure.unitedBandVoxels, room.voxels,
-                                  room.quads * border});
+    measure.wallQuads = std::min(
+        {crossingQuads * wallShare * border, measure.unitedBandVoxels, room.voxels, room.quads * border});
     // Walls the conversion fills between leave a band only round the outline they fill: the caps'
     // and a slab on the walls that outline keeps; the same of the prism alone.
     const double wallAreaPerQuad = walls.crossings > 0.0 ? walls.area / walls.crossings : 1.0;
@@ -492,10 +493,10 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
                2.0 * HalfWidth * quads * wallAreaPerQuad;
     };
     measure.filledBandVoxels = std::min(measure.unitedBandVoxels, filled(unitedCaps, measure.wallQuads));
-    measure.prismFilledBandVoxels = std::min(
-        measure.prism.bandVoxels,
-        filled(caps, std::min({crossingQuads * aloneBorder, measure.prism.bandVoxels, aloneRoom.voxels,
-                               aloneRoom.quads * aloneBorder})));
+    measure.prismFilledBandVoxels =
+        std::min(measure.prism.bandVoxels,
+                 filled(caps, std::min({crossingQuads * aloneBorder, measure.prism.bandVoxels,
+                                        aloneRoom.voxels, aloneRoom.quads * aloneBorder})));
     measure.sharedWalls = walls.area > 0.0 ? std::max(0.0, 1.0 - roomArea / walls.area) : 0.0;
     if (!profile)
         return measure;
