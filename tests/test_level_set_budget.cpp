@@ -4,6 +4,7 @@
 
 #include "HostFixture.h"
 
+#include "dynatools/admission/BandLeaves.h"
 #include "dynatools/cutter/CurveCutter.h"
 #include "dynatools/admission/LevelSetBudget.h"
 #include "dynatools/admission/LevelSetSurvey.h"
@@ -11,6 +12,7 @@
 #include "dynatools/admission/OutlineNeighbourhood.h"
 #include "dynatools/admission/ProcessMemory.h"
 #include "dynatools/admission/ScreenProfile.h"
+#include "dynatools/admission/ThinParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,6 +304,61 @@ TEST_F(LevelSetBudget, ThinPartsCombsAndMirroredZigzagsAreEstimatedAtOrAboveThei
         const double estimate = row.estimate().peakBytes;
         EXPECT_GE(estimate, peak) << "estimate " << estimate / kMegabyte << " MB";
         EXPECT_LE(estimate, 2.0 * peak) << "estimate " << estimate / kMegabyte << " MB";
+    }
+}
+
+// Voxels of size 1 and a band 3 voxels wide: a speck at the origin reaches voxels -2 to 3 on each
+// axis, so the leaves -1 and 0 of each: 8 leaves.
+TEST(BandLeaves, CountsEachLeafABandTouchesOnceAndNeverFewer)
+{
+    const double speck[9] = {0.1, 0.1, 0.1, 0.2, 0.1, 0.1, 0.1, 0.2, 0.1};
+    double farSpeck[9];
+    for (int i = 0; i < 9; ++i)
+        farSpeck[i] = speck[i] + (i % 3 == 0 ? 96.0 : 0.0);
+    const double near[3] = {-10, -10, -10}, nearTop[3] = {110, 10, 10};
+    // So many leaves that they are marked in coarser cells.
+    const double huge[3] = {-1e5, -1e5, -1e5}, hugeTop[3] = {1e5, 1e5, 1e5};
+    struct LeavesCase {
+        const char* label;
+        const double* lo;
+        const double* hi;
+        std::vector<const double*> faces;
+        double leaves;
+    };
+    const LeavesCase cases[] = {
+        {"a speck", near, nearTop, {speck}, 8.0},
+        {"the same speck twice", near, nearTop, {speck, speck}, 8.0},
+        {"two specks apart", near, nearTop, {speck, farSpeck}, 16.0},
+        {"two specks apart in a box of coarse cells", huge, hugeTop, {speck, farSpeck}, 16.0},
+    };
+    for (const LeavesCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        BandLeaves leaves(c.lo, c.hi, 1.0, 3.0);
+        for (const double* face : c.faces)
+            EXPECT_TRUE(leaves.Add(face, 3));
+        EXPECT_EQ(leaves.Leaves(), c.leaves);
+    }
+}
+
+TEST(ThinParts, TellsPartsThinnerThanALeafInTwoDirections)
+{
+    // Four vertices each: a speck, a plate thin in one direction only, a rod.
+    const std::vector<mudbox::Vector> world = {
+        {0, 0, 0}, {0.05f, 0, 0}, {0, 0.05f, 0},  {0, 0, 0.05f},   // speck
+        {0, 0, 0}, {10, 0, 0},    {0, 10, 0},     {10, 10, 0.05f}, // plate
+        {0, 0, 0}, {10, 0, 0},    {10, 0.05f, 0}, {0, 0, 0.05f},   // rod
+    };
+    ThinParts parts(std::uint32_t(world.size()));
+    // Each part joined as two pairs first, then the pairs.
+    for (const std::uint32_t first : {0u, 4u, 8u}) {
+        parts.Join(first + 1, first);
+        parts.Join(first + 3, first + 2);
+        parts.Join(first + 2, first + 1);
+    }
+    parts.Decide(world, 0.5);
+    for (std::uint32_t v = 0; v < world.size(); ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(parts.IsThin(v), v < 4 || v >= 8);
     }
 }
 
