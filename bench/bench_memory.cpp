@@ -12,6 +12,7 @@
 //   bench_memory --shapes A,B --densities 5,7 --actions cut
 //                                     part of the table
 //   --measures                        each line also gives the measures the estimate rests on
+//                                     (with --scenario, on a line of its own after the action's)
 //   bench_memory --scenario FILE.json
 //                                     runs the scenario (as minihost --scenario does) and prints
 //                                     "ACTION: estimate E MB, peak P MB" for each DynaTools action
@@ -103,11 +104,23 @@ void AddLasso(mudbox::Scene* scene)
 
 QString Describe(const SurfaceMeasure& s)
 {
-    return QStringLiteral(" band %1M copies %2 spread %3 quads %4M")
+    return QStringLiteral(" band %1M leaves %5k copies %2 spread %3 quads %4M")
         .arg(s.bandVoxels / 1e6, 0, 'f', 3)
         .arg(s.extraCopies, 0, 'f', 2)
         .arg(s.spreadCopies, 0, 'f', 2)
-        .arg(s.quads / 1e6, 0, 'f', 3);
+        .arg(s.quads / 1e6, 0, 'f', 3)
+        .arg(s.leaves / 1e3, 0, 'f', 1);
+}
+
+QString DescribeCutter(const CutterMeasure& cutter)
+{
+    return QStringLiteral(" |") + Describe(cutter.prism) +
+           QStringLiteral(" united %1M filled %4M shared %5 walls %2M within %3M")
+               .arg(cutter.unitedBandVoxels / 1e6, 0, 'f', 3)
+               .arg(cutter.wallQuads / 1e6, 0, 'f', 3)
+               .arg(cutter.objectQuadsWithin / 1e6, 0, 'f', 3)
+               .arg(cutter.filledBandVoxels / 1e6, 0, 'f', 3)
+               .arg(cutter.sharedWalls, 0, 'f', 2);
 }
 
 /// The curve's points, as DynaCut takes a view curve's.
@@ -187,12 +200,8 @@ Measured RunCase(const Case& c)
         const CutterMeasure cutter =
             MeasureCutter(a, voxelSize, curve, c.mirror.contains(QLatin1Char('X')),
                           c.mirror.contains(QLatin1Char('Y')), ProcessorsWithinReach(), true);
-        m.measures = Describe(MeasureSource(a, voxelSize, ProcessorsWithinReach()).surface) +
-                     QStringLiteral(" |") + Describe(cutter.prism) +
-                     QStringLiteral(" united %1M walls %2M within %3M")
-                         .arg(cutter.unitedBandVoxels / 1e6, 0, 'f', 3)
-                         .arg(cutter.wallQuads / 1e6, 0, 'f', 3)
-                         .arg(cutter.objectQuadsWithin / 1e6, 0, 'f', 3);
+        m.measures =
+            Describe(MeasureSource(a, voxelSize, ProcessorsWithinReach()).surface) + DescribeCutter(cutter);
     }
 
     const double mappedBefore = StatusBytes("VmSize");
@@ -249,6 +258,9 @@ QStringList ListArgument(const QStringList& args, const QString& name, const QSt
 /// estimate of the action with the window's settings and the resident memory its click adds.
 class ScenarioMeter {
   public:
+    /// With measures, each action's line is followed by one of what its estimate rests on.
+    explicit ScenarioMeter(bool measures) : measures_(measures) {}
+
     void AroundClick(QWidget* button, const std::function<void()>& press)
     {
         const QString name = button->objectName();
@@ -270,6 +282,7 @@ class ScenarioMeter {
             return;
         }
         const double estimateBytes = Estimate(button->window(), name);
+        const QString measures = measures_ ? Measures(button->window(), name) : QString();
         const std::size_t messagesBefore = minihost::Host::Instance().Messages().size();
         ResetPeak();
         const double residentBefore = StatusBytes("VmRSS");
@@ -281,6 +294,8 @@ class ScenarioMeter {
                                     : QString();
         std::printf("%s: estimate %.1f MB, peak %.1f MB%s\n", qPrintable(action), estimateBytes / 1048576.0,
                     peakBytes / 1048576.0, qPrintable(message));
+        if (measures_)
+            std::printf("  measures:%s\n", qPrintable(measures));
         std::fflush(stdout);
     }
 
@@ -336,13 +351,39 @@ class ScenarioMeter {
         return EstimateDynaCut(active, voxelSize, curve, MirrorModes(mirror), split).peakBytes;
     }
 
+    /// What the estimate of Estimate rests on, as --measures gives it for a case.
+    QString Measures(const QWidget* window, const QString& button) const
+    {
+        const double voxelSize = DynaTools::DensityToVoxelSize(
+            window->findChild<QSpinBox*>(QStringLiteral("spin_density"))->value());
+        const unsigned threads = ProcessorsWithinReach();
+        const mudbox::Scene* const scene = minihost::Host::Instance().Scene();
+        if (button.startsWith(QLatin1String("btn_bool_")))
+            return objectA && objectB
+                       ? Describe(MeasureSource(objectA, voxelSize, threads).surface) + QStringLiteral(" +") +
+                             Describe(MeasureSource(objectB, voxelSize, threads).surface)
+                       : QString();
+        const mudbox::Geometry* const active = scene->ActiveGeometry();
+        if (!active)
+            return QString();
+        const QString object = Describe(MeasureSource(active, voxelSize, threads).surface);
+        if (button == QLatin1String("btn_dynaskin") || scene->CurveCount() != 1)
+            return object;
+        const QString mirror =
+            window->findChild<QComboBox*>(QStringLiteral("cbo_dynacut_mirror"))->currentText();
+        return object + DescribeCutter(MeasureCutter(active, voxelSize, CurvePoints(scene->CurveAt(0)),
+                                                     mirror.contains(QLatin1Char('X')),
+                                                     mirror.contains(QLatin1Char('Y')), threads, true));
+    }
+
+    bool measures_ = false;
     const mudbox::Geometry* objectA = nullptr;
     const mudbox::Geometry* objectB = nullptr;
 };
 
 /// Runs the scenario in this process, its report and files into a folder of its own that goes
 /// with it, printing a line for each DynaTools action. Returns the runner's status.
-int MeasureScenario(const QString& file)
+int MeasureScenario(const QString& file, bool measures)
 {
     QTemporaryDir out;
     if (!out.isValid()) {
@@ -352,7 +393,7 @@ int MeasureScenario(const QString& file)
     QString summary;
     QTextStream summaryStream(&summary);
     QTextStream err(stderr);
-    ScenarioMeter meter;
+    ScenarioMeter meter(measures);
     return minihost::RunScenario(
         file, out.path(), summaryStream, err,
         [&meter](QWidget* button, const std::function<void()>& press) { meter.AroundClick(button, press); });
@@ -371,7 +412,7 @@ int main(int argc, char** argv)
     const bool verbose = args.removeAll(QStringLiteral("--measures")) > 0;
     int status = 0;
     if (args.size() == 3 && args[1] == QLatin1String("--scenario")) {
-        status = MeasureScenario(args[2]);
+        status = MeasureScenario(args[2], verbose);
     } else if (args.size() >= 5 && args[1] == QLatin1String("--case")) {
         Case c{args[2], args[3], args[4].toInt()};
         if (args.size() >= 7) {

@@ -4,6 +4,7 @@
 
 #include "HostFixture.h"
 
+#include "dynatools/admission/BandLeaves.h"
 #include "dynatools/cutter/CurveCutter.h"
 #include "dynatools/admission/LevelSetBudget.h"
 #include "dynatools/admission/LevelSetSurvey.h"
@@ -11,10 +12,12 @@
 #include "dynatools/admission/OutlineNeighbourhood.h"
 #include "dynatools/admission/ProcessMemory.h"
 #include "dynatools/admission/ScreenProfile.h"
+#include "dynatools/admission/ThinParts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -37,6 +40,55 @@ minihost::MeshData Shuffled(minihost::MeshData mesh)
         indices.insert(indices.end(), mesh.indices.begin() + corners * f,
                        mesh.indices.begin() + corners * (f + 1));
     mesh.indices = indices;
+    return mesh;
+}
+
+/// Closed cubes `width` wide, their centres 1 apart on an nx x ny x nz lattice centred on the
+/// origin: one mesh of pieces far smaller than a leaf at the finest density.
+minihost::MeshData Cubes(int nx, int ny, int nz, float width)
+{
+    minihost::MeshData mesh;
+    const std::uint32_t sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            for (int k = 0; k < nz; ++k) {
+                const auto base = std::uint32_t(mesh.positions.size());
+                const float centre[3] = {i - 0.5f * (nx - 1), j - 0.5f * (ny - 1), k - 0.5f * (nz - 1)};
+                for (int c = 0; c < 8; ++c)
+                    mesh.positions.push_back({centre[0] + (c & 1 ? 0.5f : -0.5f) * width,
+                                              centre[1] + (c & 2 ? 0.5f : -0.5f) * width,
+                                              centre[2] + (c & 4 ? 0.5f : -0.5f) * width});
+                for (const auto& side : sides)
+                    for (const std::uint32_t corner : side)
+                        mesh.indices.push_back(base + corner);
+            }
+    return mesh;
+}
+
+/// `count` closed square rods `thickness` thick and `length` long along x, 1 apart in y and
+/// centred on the origin, each side in quads 1 long.
+minihost::MeshData Rods(int count, float thickness, int length)
+{
+    minihost::MeshData mesh;
+    const float h = 0.5f * thickness;
+    const float square[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    for (int r = 0; r < count; ++r) {
+        const auto base = std::uint32_t(mesh.positions.size());
+        const float y = r - 0.5f * (count - 1);
+        for (int step = 0; step <= length; ++step)
+            for (const auto& corner : square)
+                mesh.positions.push_back({step - 0.5f * length, y + corner[0], corner[1]});
+        for (int step = 0; step < length; ++step)
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                const std::uint32_t ring = base + 4 * step, ahead = ring + 4;
+                mesh.indices.insert(mesh.indices.end(),
+                                    {ring + c, ring + (c + 1) % 4, ahead + (c + 1) % 4, ahead + c});
+            }
+        const std::uint32_t last = base + 4 * length;
+        mesh.indices.insert(mesh.indices.end(),
+                            {base + 3, base + 2, base + 1, base, last, last + 1, last + 2, last + 3});
+    }
     return mesh;
 }
 
@@ -77,6 +129,44 @@ class LevelSetBudget : public HostTest {
             wave.append({x + 0.5f * tooth, y, 0.0f});
         }
         return wave;
+    }
+
+    /// A comb of `teeth` square teeth from `low` up to `high` across [left, right], on a base
+    /// at -0.9, in view-curve units.
+    static QList<mudbox::Vector> Comb(int teeth, float left, float right, float low, float high)
+    {
+        QList<mudbox::Vector> comb = {{left, -0.9f, 0.0f}, {right, -0.9f, 0.0f}};
+        const float width = (right - left) / float(teeth);
+        for (int t = teeth; t > 0; --t) {
+            const float x = left + float(t) * width;
+            comb.append({x, high, 0.0f});
+            comb.append({x - 0.5f * width, high, 0.0f});
+            comb.append({x - 0.5f * width, low, 0.0f});
+            comb.append({x - width, low, 0.0f});
+        }
+        return comb;
+    }
+
+    /// A spiral of `turns` turns round (x, y) from radius `inner` out to `outer`, closed by the
+    /// chord back to its start across every turn, in view-curve units.
+    static QList<mudbox::Vector> Spiral(float x, float y, int turns, float inner, float outer)
+    {
+        QList<mudbox::Vector> spiral;
+        const int perTurn = 48, points = turns * perTurn;
+        for (int i = 0; i <= points; ++i) {
+            const double a = 2.0 * 3.14159265358979323846 * i / perTurn;
+            const double r = inner + (outer - inner) * double(i) / points;
+            spiral.append({float(x + r * std::cos(a)), float(y + r * std::sin(a)), 0.0f});
+        }
+        return spiral;
+    }
+
+    /// The view as the memory scenarios frame it: orthographic, `height` high, 4:3, from +z.
+    void FrameView(float height, float distance)
+    {
+        camera()->LookAt({0.0f, 0.0f, distance}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        camera()->SetAspect(4.0f / 3.0f);
+        camera()->SetOrthographic(height);
     }
 
     /// The square [x0, x1] x [y0, y1] as a view curve.
@@ -153,6 +243,125 @@ TEST_F(LevelSetBudget, OrdinaryCutsThatFitAreLetThroughAndWhatCannotFitIsRefused
     }
 }
 
+// Parts far thinner than the library's leaves still cost every leaf their bands touch, a
+// mirrored cutter's images come with walls of their own, walls the cutter covers on both sides
+// are filled, and threads copy the leaves a comb's walls share. Each row's peak, the most memory its
+// action added, was measured (bench_memory --scenario, bench/scenarios) on 1 and 8 processors;
+// the estimate must stand at or above it and within twice it, the peak taken between the two in
+// proportion to the processors within reach.
+TEST_F(LevelSetBudget, ThinPartsCombsAndMirroredZigzagsAreEstimatedAtOrAboveTheirPeaks)
+{
+    // A zigzag of 200 points across the view's centre, closed by the chord back across its teeth.
+    QList<mudbox::Vector> zigzag;
+    for (int i = 0; i < 200; ++i)
+        zigzag.append({-0.5f + float(i) / 199.0f, i % 2 == 0 ? 0.3f : -0.3f, 0.0f});
+    const double density8 = 0.12;
+    struct Row {
+        const char* label;
+        std::function<LevelSetEstimate()> estimate;
+        double peakOn1, peakOn8; // MB
+    };
+    const Row rows[] = {
+        {"DynaSkin of 100,000 cubes 0.05 wide, 1 apart",
+         [&] { return EstimateDynaSkin(Add("Cubes", Cubes(100, 100, 10, 0.05f)), kDensity10); }, 1801, 1859},
+        {"DynaBool union of 20,000 such cubes with a sphere",
+         [&] {
+             mudbox::Geometry* const cubes = Add("Cubes", Cubes(50, 40, 10, 0.05f));
+             return EstimateDynaBool(cubes, Add("Ball", minihost::MakeSphere(5.0f, 32, true)), kDensity10);
+         },
+         367, 413},
+        {"DynaSkin of 50 rods 0.05 thick and 200 long",
+         [&] { return EstimateDynaSkin(Add("Rods", Rods(50, 0.05f, 200)), kDensity10); }, 289, 389},
+        {"DynaCut at density 8 of a sphere r 25 with a 200-point zigzag, Mirror XY",
+         [&] {
+             FrameView(200.0f / 3.0f, 100.0f);
+             return EstimateDynaCut(Add("Ball", minihost::MakeSphere(25.0f, 48, true)), density8, zigzag,
+                                    {0, 1, 2}, false);
+         },
+         421, 840},
+        {"the same sphere and view with a 12-turn spiral, Mirror XY, Split Only",
+         [&] {
+             FrameView(200.0f / 3.0f, 100.0f);
+             return EstimateDynaCut(Add("Ball", minihost::MakeSphere(25.0f, 48, true)), density8,
+                                    Spiral(0.15f, 0.1f, 12, 0.04f, 0.5f), {0, 1, 2}, true);
+         },
+         390, 627},
+        // Every thread voxelizing the comb's walls keeps its own copy of the leaves they share.
+        {"DynaCut at density 10 of a sphere r 12 with a comb of 400 teeth narrower than a voxel",
+         [&] {
+             FrameView(36.0f, 50.0f);
+             return EstimateDynaCut(Add("Ball", minihost::MakeSphere(12.0f, 32, true)), kDensity10,
+                                    Comb(400, -0.75f, 0.75f, -0.5f, 0.5f), {}, false);
+         },
+         186, 470},
+    };
+    const double processors = std::min(ProcessorsWithinReach(), 8u);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        host().Reset();
+        const double peak =
+            (row.peakOn1 + (row.peakOn8 - row.peakOn1) * (processors - 1.0) / 7.0) * kMegabyte;
+        const double estimate = row.estimate().peakBytes;
+        EXPECT_GE(estimate, peak) << "estimate " << estimate / kMegabyte << " MB";
+        EXPECT_LE(estimate, 2.0 * peak) << "estimate " << estimate / kMegabyte << " MB";
+    }
+}
+
+// Voxels of size 1 and a band 3 voxels wide: a speck at the origin reaches voxels -2 to 3 on each
+// axis, so the leaves -1 and 0 of each: 8 leaves.
+TEST(BandLeaves, CountsEachLeafABandTouchesOnceAndNeverFewer)
+{
+    const double speck[9] = {0.1, 0.1, 0.1, 0.2, 0.1, 0.1, 0.1, 0.2, 0.1};
+    double farSpeck[9];
+    for (int i = 0; i < 9; ++i)
+        farSpeck[i] = speck[i] + (i % 3 == 0 ? 96.0 : 0.0);
+    const double near[3] = {-10, -10, -10}, nearTop[3] = {110, 10, 10};
+    // So many leaves that they are marked in coarser cells.
+    const double huge[3] = {-1e5, -1e5, -1e5}, hugeTop[3] = {1e5, 1e5, 1e5};
+    struct LeavesCase {
+        const char* label;
+        const double* lo;
+        const double* hi;
+        std::vector<const double*> faces;
+        double leaves;
+    };
+    const LeavesCase cases[] = {
+        {"a speck", near, nearTop, {speck}, 8.0},
+        {"the same speck twice", near, nearTop, {speck, speck}, 8.0},
+        {"two specks apart", near, nearTop, {speck, farSpeck}, 16.0},
+        {"two specks apart in a box of coarse cells", huge, hugeTop, {speck, farSpeck}, 16.0},
+    };
+    for (const LeavesCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        BandLeaves leaves(c.lo, c.hi, 1.0, 3.0);
+        for (const double* face : c.faces)
+            EXPECT_TRUE(leaves.Add(face, 3));
+        EXPECT_EQ(leaves.Leaves(), c.leaves);
+    }
+}
+
+TEST(ThinParts, TellsPartsThinnerThanALeafInTwoDirections)
+{
+    // Four vertices each: a speck, a plate thin in one direction only, a rod.
+    const std::vector<mudbox::Vector> world = {
+        {0, 0, 0}, {0.05f, 0, 0}, {0, 0.05f, 0},  {0, 0, 0.05f},   // speck
+        {0, 0, 0}, {10, 0, 0},    {0, 10, 0},     {10, 10, 0.05f}, // plate
+        {0, 0, 0}, {10, 0, 0},    {10, 0.05f, 0}, {0, 0, 0.05f},   // rod
+    };
+    ThinParts parts(std::uint32_t(world.size()));
+    // Each part joined as two pairs first, then the pairs.
+    for (const std::uint32_t first : {0u, 4u, 8u}) {
+        parts.Join(first + 1, first);
+        parts.Join(first + 3, first + 2);
+        parts.Join(first + 2, first + 1);
+    }
+    parts.Decide(world, 0.5);
+    for (std::uint32_t v = 0; v < world.size(); ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(parts.IsThin(v), v < 4 || v >= 8);
+    }
+}
+
 TEST(MirroredOutline, UnitesTheRingWithItsImages)
 {
     const std::vector<RingPoint> unit = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -180,6 +389,35 @@ TEST(MirroredOutline, UnitesTheRingWithItsImages)
         const OutlineMeasure m = MeasureMirroredOutline(c.ring, c.centre, c.acrossSide, c.acrossUp);
         EXPECT_NEAR(m.area, c.area, 0.01 * c.area);
         EXPECT_NEAR(m.perimeter, c.perimeter, 0.01 * c.perimeter);
+    }
+}
+
+// The conversion fills what the cutter covers on both sides of a wall: such walls give no surface.
+TEST(MirroredOutline, BorderShareLeavesOutWallsCoveredOnBothSides)
+{
+    const std::vector<RingPoint> unit = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // Round the unit square, then in along a slit and once round a square inside it the same
+    // way: wound twice there, so the inner square's sides and the slit (2.5 of the 6.5) have the
+    // covered area on both sides.
+    const std::vector<RingPoint> loopInLoop = {{0, 0},       {1, 0},       {1, 1},       {0, 1},
+                                               {0, 0.5},     {0.25, 0.5},  {0.25, 0.25}, {0.75, 0.25},
+                                               {0.75, 0.75}, {0.25, 0.75}, {0.25, 0.5},  {0, 0.5}};
+    std::vector<RingPoint> twice = unit;
+    twice.insert(twice.end(), unit.begin(), unit.end());
+    struct BorderCase {
+        const char* label;
+        std::vector<RingPoint> ring;
+        double share;
+    };
+    const BorderCase cases[] = {
+        {"a square", unit, 1.0},
+        {"a square wound twice: each side gives its surface once", twice, 0.5},
+        {"a ring crossing itself: each loop's sides border it", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, 1.0},
+        {"a loop wound inside a loop", loopInLoop, 4.0 / 6.5},
+    };
+    for (const BorderCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_NEAR(BorderShare({c.ring}), c.share, 0.01);
     }
 }
 
@@ -303,6 +541,14 @@ TEST_F(LevelSetBudget, CutterMeasureCountsImagesAndWallsOnlyWhereTheyAdd)
     const CutterMeasure beside =
         MeasureCutter(box, h, Square(0.55f, -0.2f, 0.6f, 0.2f), false, false, threads, true);
     EXPECT_NEAR(beside.wallQuads, 0.0, 1e-9) << "walls beside the object cut nothing";
+
+    EXPECT_EQ(inside.sharedWalls, 0.0) << "a lone square's walls share no leaves";
+    EXPECT_EQ(inside.filledBandVoxels, inside.unitedBandVoxels);
+    // Teeth a fiftieth of a voxel wide: the threads voxelizing the walls all meet in the same
+    // leaves.
+    const CutterMeasure comb =
+        MeasureCutter(box, h, Comb(400, -0.45f, 0.45f, -0.2f, 0.2f), false, false, threads, true);
+    EXPECT_GT(comb.sharedWalls, 0.9);
 }
 
 } // namespace

@@ -29,6 +29,10 @@ constexpr double CopyBytesPerBandVoxel = 8.3;
 //   of face indices round the surface, more than a piece's copy. Fitted on cube-spheres and tori
 //   of 393k quads with their faces shuffled, at densities 8 and 10 on 2 and 8 threads.
 constexpr double SpreadBytesPerBandVoxel = 24.0;
+// - Where a curve's teeth stand closer than a leaf, the share of the cutter's conversion that each
+//   further voxelizing thread keeps a copy of, for walls that all share their room (fitted on
+//   combs of 400 to 500 teeth on 1, 2, 4 and 8 threads: bench/scenarios comb-400, jagged-500).
+constexpr double SharedWallCopies = 0.19;
 // - Each level set kept from a conversion (the object's, the cutter prism's), per voxel of its
 //   band, and what uniting the mirror images adds to the cutter, per voxel its band grows by.
 constexpr double GridBytesPerBandVoxel = 16.8;
@@ -117,14 +121,24 @@ LevelSetEstimate EstimateDynaCut(const mudbox::Geometry* object, double voxelSiz
     const double keptQuads = std::max(0.0, o.surface.quads - within) + cutter.wallQuads;
     const double cutAwayQuads =
         (cutter.profiled ? std::min(o.surface.quads, within) : o.surface.quads) + cutter.wallQuads;
-    double peak = Start(threads) + std::max(Working(o.surface), Working(prism)) +
-                  GridBytesPerBandVoxel * (o.surface.bandVoxels + prism.bandVoxels) +
-                  ImageBytesPerBandVoxel * (cutter.unitedBandVoxels - prism.bandVoxels) +
-                  MeshBytesPerQuad * keptQuads;
+    // The united cutter's level set, walls it fills between counted by the outline they leave.
+    const double kept = std::min(cutter.unitedBandVoxels, cutter.filledBandVoxels);
+    double peak =
+        Start(threads) + std::max(Working(o.surface), Working(prism)) +
+        GridBytesPerBandVoxel * (o.surface.bandVoxels + std::min(prism.bandVoxels, cutter.filledBandVoxels)) +
+        ImageBytesPerBandVoxel * std::max(0.0, kept - prism.bandVoxels) + MeshBytesPerQuad * keptQuads;
     if (splitOnly)
-        peak += SplitBytesPerBandVoxel * (o.surface.bandVoxels + cutter.unitedBandVoxels) +
-                SplitBytesPerQuad * cutAwayQuads;
-    estimate.peakBytes = peak;
+        peak += SplitBytesPerBandVoxel * (o.surface.bandVoxels + kept) + SplitBytesPerQuad * cutAwayQuads;
+    // The prism's own conversion, before anything else is held, its walls' shared leaves copied
+    // by every thread; and each mirror image's, walls and all, beside the cutter united so far,
+    // the memory it leaves with the allocator taken up again by the result's mesh.
+    double prismConversion =
+        Start(threads) + Working(prism) * (1.0 + SharedWallCopies * cutter.sharedWalls * (threads - 1.0));
+    if (!mirrorModes.empty())
+        prismConversion +=
+            GridBytesPerBandVoxel * (std::max(kept, cutter.prismFilledBandVoxels) + prism.bandVoxels) +
+            MeshBytesPerQuad * keptQuads;
+    estimate.peakBytes = std::max(peak, prismConversion);
     estimate.resultQuads = splitOnly ? std::max(keptQuads, cutAwayQuads) : keptQuads;
     return estimate;
 }

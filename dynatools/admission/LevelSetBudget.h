@@ -7,7 +7,8 @@
 // The memory is estimated step by step as each action runs: what each conversion needs while it
 // runs, beside the level sets and meshes still held from the steps before it, and the largest of
 // these is the action's peak. Each level set is sized by the narrow band round the surface it is
-// made from (the band of the faces' areas, or of the cutter prism's caps and walls as clipped).
+// made from (the band of the faces' areas, or of the cutter prism's caps and walls as clipped),
+// and parts of a mesh thinner than the library's leaves by the leaves their bands touch.
 
 #include "host/HostInterface.h"
 

@@ -1,11 +1,13 @@
 #include "dynatools/admission/LevelSetSurvey.h"
 
+#include "dynatools/admission/BandLeaves.h"
 #include "dynatools/cutter/CurveCutter.h"
 #include "dynatools/cutter/CutterClipping.h"
 #include "dynatools/admission/FaceShares.h"
 #include "dynatools/cutter/MirroredOutline.h"
 #include "dynatools/admission/OutlineNeighbourhood.h"
 #include "dynatools/admission/ScreenProfile.h"
+#include "dynatools/admission/ThinParts.h"
 
 #include "plugin/GeometryHelpers.h"
 
@@ -27,6 +29,9 @@ constexpr double Pi = 3.14159265358979323846;
 // A surface too small for its area to count still takes a few of the library's 8^3 leaves.
 constexpr double SmallestBandVoxels = 8.0 * 512.0;
 constexpr double LeafVoxels = 8.0;
+// What a leaf of a level set holds in memory, in voxels of a smooth surface's band: fitted to the
+// peaks of pieces and rods far thinner than a leaf (bench/scenarios cubes-*, rods-*).
+constexpr double BandVoxelsPerLeaf = 205.0;
 // The library voxelizes a mesh of fewer polygons than this in pieces: each triangle is split in
 // four, level after level, while it spans more than two leaves and the pieces still number fewer
 // than this; the pieces run as tasks on any of the threads, each of which keeps its own copy of
@@ -304,12 +309,14 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
 
     const std::uint32_t faceTotal = FaceTotal(mesh);
     const int corners = FaceKind(mesh) == 0 ? 3 : 4;
-    const auto cornersOf = [&](std::uint32_t f, Vec* p) {
+    const auto cornersOf = [&](std::uint32_t f, Vec* p, std::uint32_t* index = nullptr) {
         for (int c = 0; c < corners; ++c) {
             const std::uint32_t v = corners == 3 ? mesh->TriangleIndex(f, c) : mesh->QuadIndex(f, c);
             if (v >= world.size())
                 return false;
             p[c] = ToVec(world[v]);
+            if (index)
+                index[c] = v;
         }
         return true;
     };
@@ -327,20 +334,40 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
     if (faceTotal == 0 || box.IsEmpty())
         return measure;
 
+    // The parts thinner than a leaf, whose faces count the leaves their bands touch.
+    ThinParts parts(std::uint32_t(world.size()));
+    const auto vertexTotal = std::uint32_t(world.size());
+    for (std::uint32_t f = 0; f < faceTotal; ++f) {
+        const std::uint32_t first = corners == 3 ? mesh->TriangleIndex(f, 0) : mesh->QuadIndex(f, 0);
+        for (int c = 1; c < corners && first < vertexTotal; ++c) {
+            const std::uint32_t v = corners == 3 ? mesh->TriangleIndex(f, c) : mesh->QuadIndex(f, c);
+            if (v < vertexTotal)
+                parts.Join(first, v);
+        }
+    }
+    parts.Decide(world, LeafVoxels * voxelSize);
+
     const int splitLevels = SplitLevels(faceTotal);
     const double band = HalfWidth * voxelSize;
     TriangleSums sums;
     double bandVolume = 0.0;
     // A mesh voxelized in pieces spreads over the threads whatever its order.
     FaceShares shares(box.lo, box.hi, voxelSize, faceTotal, splitLevels > 0 ? 1u : threads);
+    BandLeaves leaves(box.lo, box.hi, voxelSize, HalfWidth);
+    // The band of the faces whose leaves are counted, and of the others.
+    double leafFacesVolume = 0.0;
     for (std::uint32_t f = 0; f < faceTotal; ++f) {
         Vec p[4];
-        if (!cornersOf(f, p))
+        std::uint32_t index[4];
+        if (!cornersOf(f, p, index))
             continue;
+        const double before = bandVolume;
         AddFace(p, corners, band, bandVolume, sums);
         const double xyz[12] = {p[0].x, p[0].y, p[0].z, p[1].x, p[1].y, p[1].z,
                                 p[2].x, p[2].y, p[2].z, p[3].x, p[3].y, p[3].z};
         shares.Add(f, xyz, corners);
+        if (parts.IsThin(index[0]) && leaves.Add(xyz, corners))
+            leafFacesVolume += bandVolume - before;
         // Only a mesh of few faces is voxelized in pieces; a quad as the triangles (0, 1, 2) and
         // (0, 3, 2).
         if (splitLevels > 0) {
@@ -352,7 +379,14 @@ SourceMeasure MeasureSource(const mudbox::Geometry* geometry, double voxelSize, 
         }
     }
     measure.reachInVoxels = box.ReachInVoxels(voxelSize);
-    measure.surface = Finish(bandVolume, sums, box.GrownVoxels(voxelSize), voxelSize);
+    // The bands of parts thinner than a leaf fill the leaves they touch thinly: those count at
+    // least as the band of a broad surface that fills as many leaves.
+    const double voxelVolume = std::pow(voxelSize, 3);
+    const double leafBand = std::max(leafFacesVolume / voxelVolume, BandVoxelsPerLeaf * leaves.Leaves());
+    const double boundVoxels = box.GrownVoxels(voxelSize);
+    measure.surface =
+        Finish(bandVolume - leafFacesVolume + leafBand * voxelVolume, sums, boundVoxels, voxelSize);
+    measure.surface.leaves = leaves.Leaves();
     measure.surface.spreadCopies = shares.ExtraCopies();
     return measure;
 }
@@ -414,7 +448,8 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     };
     // Walls are charged a slab each, except where their bands overlap: then by the room they take.
     const bool withImages = (acrossSide || acrossUp) && alone.area > 0.0 && alone.perimeter > 0.0;
-    WallRoom room = wallRoom({ring}, !withImages);
+    const WallRoom aloneRoom = wallRoom({ring}, true);
+    WallRoom room = aloneRoom;
     TriangleSums prism = walls;
     prism.area += caps;
     prism.crossings += capCrossings;
@@ -428,22 +463,41 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     // share of the walls that outline keeps is sampled on its runs, which the teeth of a jagged
     // outline outnumber: there each image counts its walls but all share their room.
     measure.unitedBandVoxels = measure.prism.bandVoxels;
-    double wallShare = 1.0;
+    double wallShare = 1.0, unitedCaps = caps;
     const std::vector<std::vector<RingPoint>> rings = WithMirrorImages(ring, centre, acrossSide, acrossUp);
     if (withImages) {
         const OutlineMeasure united = MeasureMirroredOutline(ring, centre, acrossSide, acrossUp);
         wallShare = jagged ? double(rings.size()) : united.perimeter / alone.perimeter;
         room = wallRoom(rings, true);
-        const double unitedArea = caps * united.area / alone.area +
-                                  std::min(walls.area * wallShare, room.voxels * voxelVolume / slabPerArea);
+        unitedCaps = caps * united.area / alone.area;
+        const double unitedArea =
+            unitedCaps + std::min(walls.area * wallShare, room.voxels * voxelVolume / slabPerArea);
         measure.unitedBandVoxels =
             SmallestBandVoxels + std::min(slabPerArea * unitedArea / voxelVolume, boundVoxels);
     }
 
     // A wall's mesh has no more quads than its band has voxels, nor than a level set of this
-    // voxel size can hold of it.
-    measure.wallQuads = std::min({walls.crossings / (voxelSize * voxelSize) * wallShare,
-                                  measure.unitedBandVoxels, room.voxels, room.quads});
+    // voxel size can hold of it. Walls with the cutter on both sides of them (a curve that winds
+    // over itself) are filled by the conversion and give none.
+    // Where each image counts its walls, those another image covers are filled too.
+    const double aloneBorder = BorderShare({ring});
+    const double border = withImages && jagged ? BorderShare(rings) : aloneBorder;
+    const double crossingQuads = walls.crossings / (voxelSize * voxelSize);
+    measure.wallQuads = std::min(
+        {crossingQuads * wallShare * border, measure.unitedBandVoxels, room.voxels, room.quads * border});
+    // Walls the conversion fills between leave a band only round the outline they fill: the caps'
+    // and a slab on the walls that outline keeps; the same of the prism alone.
+    const double wallAreaPerQuad = walls.crossings > 0.0 ? walls.area / walls.crossings : 1.0;
+    const auto filled = [&](double capsArea, double quads) {
+        return SmallestBandVoxels + slabPerArea * capsArea / voxelVolume +
+               2.0 * HalfWidth * quads * wallAreaPerQuad;
+    };
+    measure.filledBandVoxels = std::min(measure.unitedBandVoxels, filled(unitedCaps, measure.wallQuads));
+    measure.prismFilledBandVoxels =
+        std::min(measure.prism.bandVoxels,
+                 filled(caps, std::min({crossingQuads * aloneBorder, measure.prism.bandVoxels,
+                                        aloneRoom.voxels, aloneRoom.quads * aloneBorder})));
+    measure.sharedWalls = walls.area > 0.0 ? std::max(0.0, 1.0 - roomArea / walls.area) : 0.0;
     if (!profile)
         return measure;
 
@@ -469,8 +523,9 @@ CutterMeasure MeasureCutter(const mudbox::Geometry* object, double voxelSize,
     const float middle = 0.5f * (reach.aheadDepth + reach.behindDepth);
     const double unit = Length(world(1.0, 0.0, middle) - world(0.0, 0.0, middle));
     const double wallCrossingsPerArea = walls.area > 0.0 ? walls.crossings / walls.area : 0.0;
-    measure.wallQuads = std::min(measure.wallQuads, inside * unit * wallShare / double(rings.size()) *
-                                                        wallCrossingsPerArea / (voxelSize * voxelSize));
+    measure.wallQuads =
+        std::min(measure.wallQuads, inside * unit * wallShare * border / double(rings.size()) *
+                                        wallCrossingsPerArea / (voxelSize * voxelSize));
     measure.profiled = true;
     measure.objectQuadsWithin = screen.SurfaceWithin(rings) / (voxelSize * voxelSize);
     return measure;

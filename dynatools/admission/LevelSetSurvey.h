@@ -9,8 +9,12 @@
 
 /// One level set's share of an action.
 struct SurfaceMeasure {
-    /// Active voxels of its narrow band (3 voxels each side), bounded by its box.
+    /// Active voxels of its narrow band (3 voxels each side), bounded by its box. Where its faces
+    /// are far smaller than the library's leaves (8^3 voxels), whose memory they fill thinly, the
+    /// band of a smooth surface that takes the memory of the leaves they touch, when that is more.
     double bandVoxels = 0.0;
+    /// The leaves that the bands of its faces smaller than a few leaves touch.
+    double leaves = 0.0;
     /// Quads of the mesh the mesher makes of its surface: every voxel edge that crosses the
     /// surface gives one, so a face counts its area times the sum of its normal's absolute
     /// components, over the voxel face area; never more than one a band voxel (the band holds the
@@ -72,6 +76,15 @@ struct CutterMeasure {
     SurfaceMeasure prism;
     /// The band of the cutter after the images are united into it (the prism's own with none).
     double unitedBandVoxels = 0.0;
+    /// The band the united cutter's level set keeps: walls closer together than the conversion
+    /// fills between leave a band only round the outline they fill (at most unitedBandVoxels).
+    double filledBandVoxels = 0.0;
+    /// The same of the prism alone, as each mirror image also keeps it while it is converted.
+    double prismFilledBandVoxels = 0.0;
+    /// How much of the prism's walls share the room round them with other walls, 0 to 1: where
+    /// the teeth of a curve stand closer than a leaf, the voxelizing threads' shares of the walls
+    /// meet in the same leaves, each thread keeping its own copy of them.
+    double sharedWalls = 0.0;
     /// Quads that the united cutter's walls give a result: its walls (where they run through the
     /// object, when profiled), never its caps, which lie beyond the object.
     double wallQuads = 0.0;

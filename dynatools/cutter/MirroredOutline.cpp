@@ -148,3 +148,40 @@ OutlineMeasure MeasureMirroredOutline(const std::vector<RingPoint>& ring, const 
         aloneRun > 0.0 ? length * (unitedUpRun + unitedAcrossRun) / aloneRun : copies * length;
     return measure;
 }
+
+double BorderShare(const std::vector<std::vector<RingPoint>>& rings, int rows)
+{
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    std::size_t points = 0;
+    for (const std::vector<RingPoint>& ring : rings) {
+        points += ring.size();
+        for (const RingPoint& p : ring)
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+    }
+    if (points < 3 || rows < 1 || !std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1]) ||
+        !(hi[0] > lo[0]) || !(hi[1] > lo[1]))
+        return 1.0;
+    // Along lines in two directions a curve's length is in proportion to how often it crosses
+    // them: the rings' own crossings against the ends of the runs they cover.
+    std::vector<Crossing> crossings;
+    std::vector<std::pair<double, double>> covered, runs;
+    double crossed = 0.0, bordering = 0.0;
+    for (const bool alongX : {true, false}) {
+        const int b = alongX ? 1 : 0;
+        const double spacing = (hi[b] - lo[b]) / rows;
+        for (int line = 0; line < rows; ++line) {
+            const double across = lo[b] + (line + 0.5) * spacing;
+            covered.clear();
+            for (const std::vector<RingPoint>& ring : rings) {
+                CoveredIntervals(ring, alongX, across, crossings, covered);
+                crossed += double(crossings.size());
+            }
+            UniteRuns(covered.begin(), covered.end(), runs);
+            bordering += 2.0 * double(runs.size());
+        }
+    }
+    return crossed > 0.0 ? std::min(1.0, bordering / crossed) : 1.0;
+}

@@ -38,3 +38,11 @@ std::vector<std::vector<RingPoint>> WithMirrorImages(const std::vector<RingPoint
 /// std::bad_alloc.
 OutlineMeasure MeasureMirroredOutline(const std::vector<RingPoint>& ring, const RingPoint& centre,
                                       bool acrossSide, bool acrossUp, int rows = 256);
+
+/// The share of the closed rings' length that borders the area they cover together (each filled
+/// where it winds round at all), sampled on `rows` rows and as many columns across their box: 1
+/// for one ring that does not cross itself, less where the covered area lies on both sides of
+/// some of their edges (a spiral closed across its turns, a loop over a loop, images over each
+/// other). Rings with non-finite points or no extent give 1. Time: about rows times the rings'
+/// points. Throws std::bad_alloc.
+double BorderShare(const std::vector<std::vector<RingPoint>>& rings, int rows = 256);
