@@ -39,8 +39,14 @@ Point Cross(const Point& a, const Point& b)
 double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
 
-/// The point as a 32-bit float stores it: expectations are about the corners as read.
-Point Stored(const Point& p) { return {float(p.x), float(p.y), float(p.z)}; }
+/// The point as a 32-bit float stores it: expectations are about the corners as read. Through
+/// memory the compiler must keep: GCC 12's vectorizer at -O2 drops the rounding of two coordinates
+/// narrowed and widened again side by side, which shows far from the origin.
+Point Stored(const Point& p)
+{
+    const volatile float stored[3] = {float(p.x), float(p.y), float(p.z)};
+    return {stored[0], stored[1], stored[2]};
+}
 
 /// Twice the ring's area along its normal, as a vector.
 Point Newell(const Ring& ring)
@@ -330,6 +336,65 @@ TEST_F(ObjPolygonTest, NotchesAreFoundOnTheCornerWhereverTheFaceLiesAndHoweverLo
     for (const auto& c : cases) {
         const Ring face = Stored(c.face);
         for (std::size_t start = 0; start < face.size(); ++start)
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", from corner " + std::to_string(start) +
+                             (reversed ? ", reversed" : ""));
+                ExpectCoveredOnce(Rotated(face, start, reversed), ShoelaceArea(face), 1e-6);
+            }
+    }
+}
+
+/// A C: the half of an annulus 10 wide (outer radius 5, inner 4) that opens towards +x, about
+/// centre in the plane z = centre.z, each arc in `segments` segments.
+Ring CShape(const Point& centre, int segments)
+{
+    Ring ring;
+    for (int k = 0; k <= segments; ++k) {
+        const double angle = M_PI / 2 + M_PI * k / segments;
+        ring.push_back(centre + Point{5 * std::cos(angle), 5 * std::sin(angle), 0});
+    }
+    for (int k = segments; k >= 0; --k) {
+        const double angle = M_PI / 2 + M_PI * k / segments;
+        ring.push_back(centre + Point{4 * std::cos(angle), 4 * std::sin(angle), 0});
+    }
+    return ring;
+}
+
+/// The corners of the one face of an OBJ fixture, as written (the fixture writes them as 32-bit
+/// floats hold them).
+Ring FixtureFace(const char* name)
+{
+    QFile file(QStringLiteral(TARVEX_FIXTURES_DIR "/") + QLatin1String(name));
+    Ring ring;
+    if (!file.open(QIODevice::ReadOnly))
+        return ring;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("v ")) {
+            const QList<QByteArray> xyz = line.split(' ');
+            ring.push_back({xyz[1].toDouble(), xyz[2].toDouble(), xyz[3].toDouble()});
+        }
+    return ring;
+}
+
+TEST_F(ObjPolygonTest, FinelyCurvedFacesAreCoveredOnceNearAndFarFromTheOrigin)
+{
+    // Each inward corner of the curve turns by less than rounding its corners to floats can bend
+    // it, so that, corner by corner, each face reads as convex; its fan from the first corner
+    // fills in the hollow of the curve with triangles wound backwards.
+    const struct {
+        const char* name;
+        Ring face;
+        std::vector<std::size_t> starts;
+    } cases[] = {
+        {"building with a curved courtyard wall, in map coordinates", FixtureFace("courtyard_building.obj"),
+         {0, 2, 3, 25, 49}},
+        {"C in 256 segments an arc at (1e4, 1e4, 1e4)", CShape({1e4, 1e4, 1e4}, 256), {0, 128, 257, 400}},
+        {"C in 8192 segments an arc about the origin", CShape({0, 0, 0}, 8192), {0, 8193}},
+    };
+    for (const auto& c : cases) {
+        const Ring face = Stored(c.face);
+        ASSERT_GE(face.size(), 50u) << c.name;
+        for (const std::size_t start : c.starts)
             for (const bool reversed : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + ", from corner " + std::to_string(start) +
                              (reversed ? ", reversed" : ""));
