@@ -2,8 +2,8 @@
 
 // An ear is a convex corner whose triangle holds no other corner; cutting it off leaves a simple
 // polygon of one corner less. In a simple polygon, a corner inside such a triangle means a corner
-// that is not convex inside it, so only those ("blockers") are looked for, through a tree of
-// boxes. Corners where the ring runs straight on are blockers too: a diagonal through one would
+// that is not convex inside it, so only those ("blockers") are looked for, through trees of
+// boxes and of runs. Corners where the ring runs straight on are blockers too: a diagonal through one would
 // leave it on an edge of the rest. Cutting only makes corners more convex, so the blockers only
 // get fewer, and one that turns convex leaves the tree. Once none turns the other way, what is
 // left is convex, and a convex corner is an ear unless the rest of the ring runs straight from
@@ -21,12 +21,23 @@
 namespace minihost {
 namespace {
 
+// Steps of one search before the other starts beside it: about what a triangle near few corners
+// takes.
+constexpr int LeadAlone = 32;
+
 bool Opposite(double s, double t) { return (s > 0.0 && t < 0.0) || (s < 0.0 && t > 0.0); }
 
 /// Twice the signed area of the triangle a, b, c on the plane.
 double PlaneTurn(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c)
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+/// Whether point a of corner p comes before point b of corner q from left to right on the plane
+/// (then upwards, then by number).
+bool Earlier(const PlanePoint& a, std::uint32_t p, const PlanePoint& b, std::uint32_t q)
+{
+    return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && p < q)));
 }
 
 } // namespace
@@ -67,25 +78,23 @@ void EarClipper::Project()
 
 bool EarClipper::Before(std::uint32_t p, std::uint32_t q) const
 {
-    const PlanePoint &a = m_plane[p], &b = m_plane[q];
-    return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && p < q)));
+    return Earlier(m_plane[p], p, m_plane[q], q);
 }
 
-bool EarClipper::Below(std::uint32_t s, std::uint32_t t) const
+bool EarClipper::Below(const SweptEdge& s, const SweptEdge& t)
 {
-    if (s == t)
+    if (s.edge == t.edge)
         return false;
     // Decided where the later of the two starts: which side of the other that start lies on, or
     // where they start together, which side the end does.
-    const bool sLater = Before(m_left[t], m_left[s]);
-    const std::uint32_t under = sLater ? t : s, over = sLater ? s : t;
-    const PlanePoint &a = m_plane[m_left[under]], &b = m_plane[m_right[under]];
-    double side = PlaneTurn(a, b, m_plane[m_left[over]]);
+    const bool sLater = Earlier(t.left, t.leftCorner, s.left, s.leftCorner);
+    const SweptEdge &under = sLater ? t : s, &over = sLater ? s : t;
+    double side = PlaneTurn(under.left, under.right, over.left);
     if (side == 0.0)
-        side = PlaneTurn(a, b, m_plane[m_right[over]]);
+        side = PlaneTurn(under.left, under.right, over.right);
     if (side != 0.0)
         return sLater ? side < 0.0 : side > 0.0;
-    return s < t;
+    return s.edge < t.edge;
 }
 
 bool EarClipper::Cross(std::uint32_t a, std::uint32_t b) const
@@ -136,15 +145,16 @@ bool EarClipper::CrossesItself()
             return p.y < q.y;
         return u % 2 != v % 2 ? u % 2 < v % 2 : u < v;
     });
-    Sweep sweep(EdgeOrder{this});
+    Sweep sweep;
     m_place.resize(n);
     const auto crosses = [&](Sweep::iterator s, Sweep::iterator t) {
-        return s != sweep.end() && t != sweep.end() && Cross(*s, *t);
+        return s != sweep.end() && t != sweep.end() && Cross(s->edge, t->edge);
     };
     for (const std::uint32_t event : m_events) {
         const std::uint32_t edge = event / 2;
         if (event % 2 == 1) {
-            const Sweep::iterator it = sweep.insert(edge).first;
+            const Sweep::iterator it =
+                sweep.insert({m_plane[m_left[edge]], m_plane[m_right[edge]], m_left[edge], edge}).first;
             m_place[edge] = it;
             if (crosses(it, std::next(it)) || (it != sweep.begin() && crosses(std::prev(it), it)))
                 return true;
@@ -160,7 +170,7 @@ bool EarClipper::CrossesItself()
     return false;
 }
 
-bool EarClipper::IsEar(std::uint32_t corner) const
+bool EarClipper::IsEar(std::uint32_t corner)
 {
     const std::uint32_t a = m_prev[corner], c = m_next[corner];
     if (Turn(a, corner, c) <= 0.0)
@@ -169,7 +179,7 @@ bool EarClipper::IsEar(std::uint32_t corner) const
         return Turn(a, c, m_next[c]) != 0.0;
     const std::vector<Vec3>& ring = *m_ring;
     const PlanePoint &pa = m_plane[a], &pb = m_plane[corner], &pc = m_plane[c];
-    return !m_blockers.Any(pa, pb, pc, m_rounding, [&](std::uint32_t p) {
+    const auto blocks = [&](std::uint32_t p) {
         if (m_blocker[p] == Convex || p == a || p == corner || p == c)
             return false;
         const PlanePoint& q = m_plane[p];
@@ -183,7 +193,44 @@ bool EarClipper::IsEar(std::uint32_t corner) const
         if (same(ring[a]) || same(ring[corner]) || same(ring[c]))
             return false;
         return Turn(a, corner, p) >= 0.0 && Turn(corner, c, p) >= 0.0 && Turn(c, a, p) >= 0.0;
-    });
+    };
+    // Both trees list the same corners, so either, searched to its end, answers. The one that
+    // answered the last triangle first is searched alone a few steps, which most triangles take;
+    // past those, the two a step each in turn, so that a triangle costs about what the tree that
+    // suits it better takes.
+    const auto race = [&](const auto& lead, const auto& other, const auto& startOther) {
+        for (int step = 0; step < LeadAlone; ++step)
+            if (const int found = lead.Step(blocks))
+                return found < 0;
+        startOther();
+        for (;;) {
+            if (const int found = other.Step(blocks)) {
+                m_runsLead = !m_runsLead;
+                return found < 0;
+            }
+            if (const int found = lead.Step(blocks))
+                return found < 0;
+        }
+    };
+    const auto startPlace = [&] { m_blockersByPlace.Start(pa, pb, pc, m_rounding); };
+    const auto startRuns = [&] {
+        if (!m_runsBuilt) {
+            // The corners not convex now, in their order along the ring.
+            m_listed.clear();
+            for (std::uint32_t i = 0; i < m_blocker.size(); ++i)
+                if (m_blocker[i] != Convex)
+                    m_listed.push_back(i);
+            m_blockersByRun.Build(m_plane, m_listed);
+            m_runsBuilt = true;
+        }
+        m_blockersByRun.Start(pa, pb, pc, m_rounding);
+    };
+    if (m_runsLead) {
+        startRuns();
+        return race(m_blockersByRun, m_blockersByPlace, startPlace);
+    }
+    startPlace();
+    return race(m_blockersByPlace, m_blockersByRun, startRuns);
 }
 
 void EarClipper::Recheck(std::uint32_t corner)
@@ -194,8 +241,11 @@ void EarClipper::Recheck(std::uint32_t corner)
     const char now = turn > 0.0 ? Convex : turn == 0.0 ? Straight : Reflex;
     if (m_blocker[corner] == Reflex && now != Reflex)
         --m_reflex;
-    if (now == Convex)
-        m_blockers.Remove(corner);
+    if (now == Convex) {
+        m_blockersByPlace.Remove(corner);
+        if (m_runsBuilt)
+            m_blockersByRun.Remove(corner);
+    }
     m_blocker[corner] = std::min(m_blocker[corner], now);
 }
 
@@ -227,7 +277,9 @@ bool EarClipper::Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
     for (std::uint32_t i = 0; i < n; ++i)
         if (m_blocker[i] != Convex)
             m_listed.push_back(i);
-    m_blockers.Build(m_plane, m_listed);
+    m_blockersByPlace.Build(m_plane, m_listed);
+    m_runsBuilt = false;
+    m_runsLead = false;
 
     // Corners are tested in rounds, in ring order. A cut queues both neighbours again after the
     // rest of the round, since their ears have changed: the ring is cut evenly all round, which

@@ -3,6 +3,7 @@
 // not convex.
 
 #include "PointTree.h"
+#include "RunTree.h"
 
 #include <cmath>
 #include <cstdint>
@@ -49,13 +50,20 @@ class EarClipper {
     /// Whether corner p comes before corner q from left to right on the plane (then upwards, then
     /// by number).
     bool Before(std::uint32_t p, std::uint32_t q) const;
+    /// An edge in the sweep, with what ordering it needs at hand.
+    struct SweptEdge {
+        PlanePoint left, right;        // its ends from left to right on the plane
+        std::uint32_t leftCorner = 0;  // the corner at its left end
+        std::uint32_t edge = 0;        // from corner edge to the next
+    };
     /// Whether edge s lies below edge t across the sweep where both are met (edges that do not
     /// cross keep that order while both are met).
-    bool Below(std::uint32_t s, std::uint32_t t) const;
+    static bool Below(const SweptEdge& s, const SweptEdge& t);
     /// Whether edges a and b cross at a point inside both.
     bool Cross(std::uint32_t a, std::uint32_t b) const;
     bool CrossesItself();
-    bool IsEar(std::uint32_t corner) const;
+    /// Whether corner is an ear now (builds the tree of runs when it first needs it).
+    bool IsEar(std::uint32_t corner);
     /// Takes a cut beside corner into account: it may have become straight or convex.
     void Recheck(std::uint32_t corner);
 
@@ -67,15 +75,18 @@ class EarClipper {
     Vec3 m_normal;
     std::vector<PlanePoint> m_plane; // the ring on the plane across the normal, for quick tests
     double m_rounding = 0.0;         // a turn on the plane this close to 0 is decided by Turn
-    PointTree m_blockers;            // the corners that are not convex
+    // The corners that are not convex, twice: by place, and in runs along the ring.
+    PointTree m_blockersByPlace;
+    RunTree m_blockersByRun;
+    bool m_runsBuilt = false; // only once the tree by place is slow for some triangle
+    bool m_runsLead = false;  // the tree of runs answered the last triangle that took both
     std::vector<std::uint32_t> m_listed;
     std::vector<std::uint32_t> m_prev, m_next; // the live neighbours of each corner
     std::vector<char> m_live;                  // not cut off yet
     struct EdgeOrder {
-        const EarClipper* clipper;
-        bool operator()(std::uint32_t s, std::uint32_t t) const { return clipper->Below(s, t); }
+        bool operator()(const SweptEdge& s, const SweptEdge& t) const { return Below(s, t); }
     };
-    using Sweep = std::set<std::uint32_t, EdgeOrder>;
+    using Sweep = std::set<SweptEdge, EdgeOrder>;
     std::vector<std::uint32_t> m_left, m_right; // each edge's corners, from left to right
     std::vector<std::uint32_t> m_events;        // each edge's start and end, from left to right,
                                                 // but those of edges of no length on the plane
