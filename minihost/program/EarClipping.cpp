@@ -23,7 +23,7 @@ namespace {
 
 // Steps of one search before the other starts beside it: about what a triangle near few corners
 // takes.
-constexpr int LeadAlone = 32;
+constexpr int LeadAlone = 64;
 
 bool Opposite(double s, double t) { return (s > 0.0 && t < 0.0) || (s < 0.0 && t > 0.0); }
 
@@ -195,42 +195,56 @@ bool EarClipper::IsEar(std::uint32_t corner)
         return Turn(a, corner, p) >= 0.0 && Turn(corner, c, p) >= 0.0 && Turn(c, a, p) >= 0.0;
     };
     // Both trees list the same corners, so either, searched to its end, answers. The one that
-    // answered the last triangle first is searched alone a few steps, which most triangles take;
-    // past those, the two a step each in turn, so that a triangle costs about what the tree that
-    // suits it better takes.
-    const auto race = [&](const auto& lead, const auto& other, const auto& startOther) {
+    // answered the last triangle that took both first is searched alone a few steps, which most
+    // triangles take; past those, the two a step each in turn, so that a triangle costs about
+    // what the tree that suits it better takes.
+    if (!m_runsLead) {
+        m_blockersByPlace.Start(pa, pb, pc, m_rounding);
         for (int step = 0; step < LeadAlone; ++step)
-            if (const int found = lead.Step(blocks))
+            if (const int found = m_blockersByPlace.Step(blocks))
                 return found < 0;
-        startOther();
-        for (;;) {
-            if (const int found = other.Step(blocks)) {
-                m_runsLead = !m_runsLead;
+        // Not worth building until searches by place have overrun by as many steps as the ring
+        // has corners.
+        while (!m_runsBuilt) {
+            if (const int found = m_blockersByPlace.Step(blocks))
                 return found < 0;
-            }
-            if (const int found = lead.Step(blocks))
-                return found < 0;
-        }
-    };
-    const auto startPlace = [&] { m_blockersByPlace.Start(pa, pb, pc, m_rounding); };
-    const auto startRuns = [&] {
-        if (!m_runsBuilt) {
-            // The corners not convex now, in their order along the ring.
-            m_listed.clear();
-            for (std::uint32_t i = 0; i < m_blocker.size(); ++i)
-                if (m_blocker[i] != Convex)
-                    m_listed.push_back(i);
-            m_blockersByRun.Build(m_plane, m_listed);
-            m_runsBuilt = true;
+            if (++m_overrun > m_plane.size())
+                BuildRuns();
         }
         m_blockersByRun.Start(pa, pb, pc, m_rounding);
-    };
-    if (m_runsLead) {
-        startRuns();
-        return race(m_blockersByRun, m_blockersByPlace, startPlace);
+        for (;;) {
+            if (const int found = m_blockersByRun.Step(blocks)) {
+                m_runsLead = true;
+                return found < 0;
+            }
+            if (const int found = m_blockersByPlace.Step(blocks))
+                return found < 0;
+        }
     }
-    startPlace();
-    return race(m_blockersByPlace, m_blockersByRun, startRuns);
+    m_blockersByRun.Start(pa, pb, pc, m_rounding);
+    for (int step = 0; step < LeadAlone; ++step)
+        if (const int found = m_blockersByRun.Step(blocks))
+            return found < 0;
+    m_blockersByPlace.Start(pa, pb, pc, m_rounding);
+    for (;;) {
+        if (const int found = m_blockersByPlace.Step(blocks)) {
+            m_runsLead = false;
+            return found < 0;
+        }
+        if (const int found = m_blockersByRun.Step(blocks))
+            return found < 0;
+    }
+}
+
+void EarClipper::BuildRuns()
+{
+    // The corners not convex now, in their order along the ring.
+    m_listed.clear();
+    for (std::uint32_t i = 0; i < m_blocker.size(); ++i)
+        if (m_blocker[i] != Convex)
+            m_listed.push_back(i);
+    m_blockersByRun.Build(m_plane, m_listed);
+    m_runsBuilt = true;
 }
 
 void EarClipper::Recheck(std::uint32_t corner)
@@ -280,6 +294,7 @@ bool EarClipper::Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
     m_blockersByPlace.Build(m_plane, m_listed);
     m_runsBuilt = false;
     m_runsLead = false;
+    m_overrun = 0;
 
     // Corners are tested in rounds, in ring order. A cut queues both neighbours again after the
     // rest of the round, since their ears have changed: the ring is cut evenly all round, which

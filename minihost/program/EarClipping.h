@@ -64,6 +64,8 @@ class EarClipper {
     bool CrossesItself();
     /// Whether corner is an ear now (builds the tree of runs when it first needs it).
     bool IsEar(std::uint32_t corner);
+    /// Lists the corners that are not convex now in the tree of runs.
+    void BuildRuns();
     /// Takes a cut beside corner into account: it may have become straight or convex.
     void Recheck(std::uint32_t corner);
 
@@ -78,8 +80,9 @@ class EarClipper {
     // The corners that are not convex, twice: by place, and in runs along the ring.
     PointTree m_blockersByPlace;
     RunTree m_blockersByRun;
-    bool m_runsBuilt = false; // only once the tree by place is slow for some triangle
-    bool m_runsLead = false;  // the tree of runs answered the last triangle that took both
+    bool m_runsBuilt = false;    // only once the tree by place is slow for many triangles
+    bool m_runsLead = false;     // the tree of runs answered the last triangle that took both first
+    std::size_t m_overrun = 0;   // steps by place past the first few of each search, runs unbuilt
     std::vector<std::uint32_t> m_listed;
     std::vector<std::uint32_t> m_prev, m_next; // the live neighbours of each corner
     std::vector<char> m_live;                  // not cut off yet
