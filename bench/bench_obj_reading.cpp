@@ -362,7 +362,8 @@ ONE_FACE(BM_VertexSharedByTriangles);
 
 // One large face of each kind that must be split: a star whose triangles are long and thin, an
 // arm whose ears come one after another, a comb whose slits crowd a place.
-#define LARGE_FACE(NAME) BENCHMARK(NAME)->Unit(benchmark::kMillisecond)->Arg(125000)->Arg(1000000)->Arg(2000000)
+#define LARGE_FACE(NAME)                                                                                     \
+    BENCHMARK(NAME)->Unit(benchmark::kMillisecond)->Arg(125000)->Arg(1000000)->Arg(2000000)
 LARGE_FACE(BM_RandomRadiusStar);
 LARGE_FACE(BM_FineSpiralArm);
 LARGE_FACE(BM_CombWithSpike);

@@ -386,7 +386,8 @@ TEST_F(ObjPolygonTest, FinelyCurvedFacesAreCoveredOnceNearAndFarFromTheOrigin)
         Ring face;
         std::vector<std::size_t> starts;
     } cases[] = {
-        {"building with a curved courtyard wall, in map coordinates", FixtureFace("courtyard_building.obj"),
+        {"building with a curved courtyard wall, in map coordinates",
+         FixtureFace("courtyard_building.obj"),
          {0, 2, 3, 25, 49}},
         {"C in 256 segments an arc at (1e4, 1e4, 1e4)", CShape({1e4, 1e4, 1e4}, 256), {0, 128, 257, 400}},
         {"C in 8192 segments an arc about the origin", CShape({0, 0, 0}, 8192), {0, 8193}},

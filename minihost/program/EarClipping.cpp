@@ -2,10 +2,11 @@
 
 // An ear is a convex corner whose triangle holds no other corner; cutting it off leaves a simple
 // polygon of one corner less. In a simple polygon, a corner inside such a triangle means a corner
-// that is not convex inside it, so only those ("blockers") are looked for, through trees of
-// boxes and of runs. Corners where the ring runs straight on are blockers too: a diagonal through one would
-// leave it on an edge of the rest. Cutting only makes corners more convex, so the blockers only
-// get fewer, and one that turns convex leaves the tree. Once none turns the other way, what is
+// that is not convex inside it, so only those ("blockers") are looked for, through a tree of
+// boxes by place and, where a triangle would cross many of those, a tree of runs along the ring.
+// Corners where the ring runs straight on are blockers too: a diagonal through one would leave it
+// on an edge of the rest. Cutting only makes corners more convex, so the blockers only get fewer,
+// and one that turns convex leaves the trees. Once none turns the other way, what is
 // left is convex, and a convex corner is an ear unless the rest of the ring runs straight from
 // one of its neighbours to the other.
 //

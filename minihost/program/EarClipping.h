@@ -35,8 +35,10 @@ class EarClipper {
     /// against it (as it does round its Newell normal). A ring that is not flat is split as its
     /// shadow on the plane across normal.
     /// Returns false, appending nothing, when two of the ring's edges cross, or when it finds no
-    /// such cover (the ring touches itself, or rounding misled a test). Time about n log n for
-    /// the shapes faces have, at worst quadratic. Throws only std::bad_alloc.
+    /// such cover (the ring touches itself, or rounding misled a test). Time n log n for the
+    /// crossing check; each ear test takes about what the better suited of a search by place and
+    /// a search along the ring takes, which is a few steps down each tree for the shapes faces
+    /// have (stars of long thin spikes too); at worst quadratic. Throws only std::bad_alloc.
     bool Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
                      std::vector<std::uint32_t>& triangles);
 
@@ -52,9 +54,9 @@ class EarClipper {
     bool Before(std::uint32_t p, std::uint32_t q) const;
     /// An edge in the sweep, with what ordering it needs at hand.
     struct SweptEdge {
-        PlanePoint left, right;        // its ends from left to right on the plane
-        std::uint32_t leftCorner = 0;  // the corner at its left end
-        std::uint32_t edge = 0;        // from corner edge to the next
+        PlanePoint left, right;       // its ends from left to right on the plane
+        std::uint32_t leftCorner = 0; // the corner at its left end
+        std::uint32_t edge = 0;       // from corner edge to the next
     };
     /// Whether edge s lies below edge t across the sweep where both are met (edges that do not
     /// cross keep that order while both are met).
@@ -80,9 +82,9 @@ class EarClipper {
     // The corners that are not convex, twice: by place, and in runs along the ring.
     PointTree m_blockersByPlace;
     RunTree m_blockersByRun;
-    bool m_runsBuilt = false;    // only once the tree by place is slow for many triangles
-    bool m_runsLead = false;     // the tree of runs answered the last triangle that took both first
-    std::size_t m_overrun = 0;   // steps by place past the first few of each search, runs unbuilt
+    bool m_runsBuilt = false;  // only once the tree by place is slow for many triangles
+    bool m_runsLead = false;   // the tree of runs answered the last triangle that took both first
+    std::size_t m_overrun = 0; // steps by place past the first few of each search, runs unbuilt
     std::vector<std::uint32_t> m_listed;
     std::vector<std::uint32_t> m_prev, m_next; // the live neighbours of each corner
     std::vector<char> m_live;                  // not cut off yet

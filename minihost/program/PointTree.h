@@ -67,7 +67,9 @@ class PointTree {
         const auto outside = [this](const PlanePoint& p, const PlanePoint& q, const Node& box) {
             // Every corner of the box clearly to the right of the line from p to q.
             const double dx = q.x - p.x, dy = q.y - p.y;
-            const auto right = [&](double x, double y) { return dx * (y - p.y) - dy * (x - p.x) < -m_margin; };
+            const auto right = [&](double x, double y) {
+                return dx * (y - p.y) - dy * (x - p.x) < -m_margin;
+            };
             return right(box.low.x, box.low.y) && right(box.high.x, box.low.y) &&
                    right(box.low.x, box.high.y) && right(box.high.x, box.high.y);
         };

@@ -95,10 +95,10 @@ class RunTree {
         std::uint32_t begin = 0, end = 0; // its points in m_items
         std::uint32_t live = 0;           // how many of them are still listed
         std::uint32_t parent = None;
-        std::uint32_t first = None;   // its two halves, one after the other; None for a leaf
-        std::uint32_t outline = 0;    // its outline's corners in m_outline, counter-clockwise,
-        std::uint32_t corners = 0;    // as many as this
-        double stray = 0.0;           // no point of it lies further than this from its outline
+        std::uint32_t first = None; // its two halves, one after the other; None for a leaf
+        std::uint32_t outline = 0;  // its outline's corners in m_outline, counter-clockwise,
+        std::uint32_t corners = 0;  // as many as this
+        double stray = 0.0;         // no point of it lies further than this from its outline
     };
 
     /// Twice the signed area of the triangle p, q, r.
@@ -209,12 +209,12 @@ class RunTree {
     }
 
     const std::vector<PlanePoint>* m_points = nullptr;
-    std::vector<std::uint32_t> m_items;   // the listed points, each node's together, in order
-    std::vector<Node> m_nodes;            // the root first
-    std::vector<PlanePoint> m_outline;    // the corners of every node's outline
-    std::vector<PlanePoint> m_merged;     // the corners of two halves' outlines
+    std::vector<std::uint32_t> m_items; // the listed points, each node's together, in order
+    std::vector<Node> m_nodes;          // the root first
+    std::vector<PlanePoint> m_outline;  // the corners of every node's outline
+    std::vector<PlanePoint> m_merged;   // the corners of two halves' outlines
     std::vector<PlanePoint> m_hull;
-    std::vector<std::uint32_t> m_leafOf;  // the leaf of each listed point
+    std::vector<std::uint32_t> m_leafOf; // the leaf of each listed point
     // The search under way.
     mutable std::array<PlanePoint, 3> m_triangle;
     mutable std::array<double, 3> m_sides; // their lengths: ab, bc, ca
