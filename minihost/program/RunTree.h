@@ -18,7 +18,8 @@
 namespace minihost {
 
 /// Some of a polygon's points, in their order along it, halved again and again; each run knows
-/// how many of its points are still listed, so that points taken out are never looked at again.
+/// how many of its points are still listed, so that a run of points all taken out is never
+/// looked into again.
 class RunTree {
   public:
     /// Lists the points whose numbers are in chosen (in their order along the polygon), every
