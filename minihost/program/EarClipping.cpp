@@ -74,6 +74,7 @@ void EarClipper::Project()
         reach = std::max({reach, std::fabs(m_plane[i].x), std::fabs(m_plane[i].y)});
     }
     // Far above what rounding the coordinates can change a turn on the plane by.
+    m_reach = reach;
     m_rounding = 1e-12 * reach * reach;
 }
 
@@ -130,20 +131,18 @@ bool EarClipper::CrossesItself()
         const PlanePoint &p = m_plane[e], &q = m_plane[f];
         if (p.x == q.x && p.y == q.y)
             continue;
-        m_events.push_back(2 * e + 1); // starts
-        m_events.push_back(2 * e);     // ends
+        m_events.push_back({m_plane[m_left[e]], 2 * e + 1}); // starts
+        m_events.push_back({m_plane[m_right[e]], 2 * e});    // ends
     }
     // At one place, edges end before others start there, so that edges meeting end to end are
     // never taken for a crossing.
-    const auto at = [this](std::uint32_t event) {
-        return event % 2 == 1 ? m_left[event / 2] : m_right[event / 2];
-    };
-    std::sort(m_events.begin(), m_events.end(), [&](std::uint32_t u, std::uint32_t v) {
-        const PlanePoint &p = m_plane[at(u)], &q = m_plane[at(v)];
+    std::sort(m_events.begin(), m_events.end(), [](const Event& s, const Event& t) {
+        const PlanePoint &p = s.at, &q = t.at;
         if (p.x != q.x)
             return p.x < q.x;
         if (p.y != q.y)
             return p.y < q.y;
+        const std::uint32_t u = s.event, v = t.event;
         return u % 2 != v % 2 ? u % 2 < v % 2 : u < v;
     });
     Sweep sweep;
@@ -151,7 +150,8 @@ bool EarClipper::CrossesItself()
     const auto crosses = [&](Sweep::iterator s, Sweep::iterator t) {
         return s != sweep.end() && t != sweep.end() && Cross(s->edge, t->edge);
     };
-    for (const std::uint32_t event : m_events) {
+    for (const Event& swept : m_events) {
+        const std::uint32_t event = swept.event;
         const std::uint32_t edge = event / 2;
         if (event % 2 == 1) {
             const Sweep::iterator it =
@@ -180,12 +180,18 @@ bool EarClipper::IsEar(std::uint32_t corner)
         return Turn(a, c, m_next[c]) != 0.0;
     const std::vector<Vec3>& ring = *m_ring;
     const PlanePoint &pa = m_plane[a], &pb = m_plane[corner], &pc = m_plane[c];
+    // What rounding can change a turn on the plane by grows with the plane's reach (which the
+    // corners' places on it are rounded to) and the triangle's size, not with the reach alone:
+    // a small triangle among crowded corners near the middle of a large face tells them apart.
+    const double perimeter = std::hypot(pb.x - pa.x, pb.y - pa.y) + std::hypot(pc.x - pb.x, pc.y - pb.y) +
+                             std::hypot(pa.x - pc.x, pa.y - pc.y);
+    const double margin = std::min(m_rounding, 1e-12 * m_reach * perimeter);
     const auto blocks = [&](std::uint32_t p) {
         if (m_blocker[p] == Convex || p == a || p == corner || p == c)
             return false;
         const PlanePoint& q = m_plane[p];
-        if (PlaneTurn(pa, pb, q) < -m_rounding || PlaneTurn(pb, pc, q) < -m_rounding ||
-            PlaneTurn(pc, pa, q) < -m_rounding)
+        if (PlaneTurn(pa, pb, q) < -margin || PlaneTurn(pb, pc, q) < -margin ||
+            PlaneTurn(pc, pa, q) < -margin)
             return false; // clearly outside
         // A corner met again at one of the triangle's own (a ring touching itself there, or the
         // same point twice in a row) does not block it.
@@ -200,7 +206,7 @@ bool EarClipper::IsEar(std::uint32_t corner)
     // triangles take; past those, the two a step each in turn, so that a triangle costs about
     // what the tree that suits it better takes.
     if (!m_runsLead) {
-        m_blockersByPlace.Start(pa, pb, pc, m_rounding);
+        m_blockersByPlace.Start(pa, pb, pc, margin);
         for (int step = 0; step < LeadAlone; ++step)
             if (const int found = m_blockersByPlace.Step(blocks))
                 return found < 0;
@@ -212,7 +218,7 @@ bool EarClipper::IsEar(std::uint32_t corner)
             if (++m_overrun > m_plane.size())
                 BuildRuns();
         }
-        m_blockersByRun.Start(pa, pb, pc, m_rounding);
+        m_blockersByRun.Start(pa, pb, pc, margin);
         for (;;) {
             if (const int found = m_blockersByRun.Step(blocks)) {
                 m_runsLead = true;
@@ -222,11 +228,11 @@ bool EarClipper::IsEar(std::uint32_t corner)
                 return found < 0;
         }
     }
-    m_blockersByRun.Start(pa, pb, pc, m_rounding);
+    m_blockersByRun.Start(pa, pb, pc, margin);
     for (int step = 0; step < LeadAlone; ++step)
         if (const int found = m_blockersByRun.Step(blocks))
             return found < 0;
-    m_blockersByPlace.Start(pa, pb, pc, m_rounding);
+    m_blockersByPlace.Start(pa, pb, pc, margin);
     for (;;) {
         if (const int found = m_blockersByPlace.Step(blocks)) {
             m_runsLead = false;

@@ -78,6 +78,7 @@ class EarClipper {
     const std::vector<Vec3>* m_ring = nullptr;
     Vec3 m_normal;
     std::vector<PlanePoint> m_plane; // the ring on the plane across the normal, for quick tests
+    double m_reach = 0.0;            // the largest coordinate on the plane
     double m_rounding = 0.0;         // a turn on the plane this close to 0 is decided by Turn
     // The corners that are not convex, twice: by place, and in runs along the ring.
     PointTree m_blockersByPlace;
@@ -93,12 +94,16 @@ class EarClipper {
     };
     using Sweep = std::set<SweptEdge, EdgeOrder>;
     std::vector<std::uint32_t> m_left, m_right; // each edge's corners, from left to right
-    std::vector<std::uint32_t> m_events;        // each edge's start and end, from left to right,
-                                                // but those of edges of no length on the plane
-    std::vector<Sweep::iterator> m_place;       // each edge's place in the sweep
-    std::vector<std::uint32_t> m_queue;         // corners to test, in turn
-    std::vector<char> m_blocker;                // how each corner turns
-    std::uint32_t m_reflex = 0;                 // corners that turn the other way
+    struct Event {
+        PlanePoint at;
+        std::uint32_t event; // twice the edge, and 1 more where it starts
+    };
+    std::vector<Event> m_events;          // each edge's start and end, from left to right,
+                                          // but those of edges of no length on the plane
+    std::vector<Sweep::iterator> m_place; // each edge's place in the sweep
+    std::vector<std::uint32_t> m_queue;   // corners to test, in turn
+    std::vector<char> m_blocker;          // how each corner turns
+    std::uint32_t m_reflex = 0;           // corners that turn the other way
 };
 
 } // namespace minihost
