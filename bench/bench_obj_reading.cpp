@@ -4,8 +4,10 @@
 // (a star, a comb, a spiral arm), which is split by ear clipping. Then one face of 10,000, 100,000
 // and a million corners of shapes that crowd a tree or a grid of its corners (a comb with a long
 // spike, a star of long spikes, an L of straight runs), that are convex or cross themselves or
-// have no area: the time a corner should stay about the same. Last, the sides shared round one
-// vertex of as many triangles.
+// have no area: the time a corner should stay about the same. Then the sides shared round one
+// vertex of as many triangles. Last, one face of 125,000, a million and two million corners of a
+// star with radii over five orders of magnitude, a finely divided spiral arm and the comb with a
+// spike, which all take ear clipping.
 //
 // The program uses only ReadObj, so the same file built in another checkout (with its line in
 // that checkout's bench/CMakeLists.txt) compares two versions on the same machine.
@@ -19,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -219,6 +222,37 @@ std::vector<std::pair<double, double>> OutAndBack(long points)
     return corners;
 }
 
+/// Corners at even angles round the origin, each at a radius drawn at random between 1 and
+/// 100,000 (evenly in its logarithm, from a fixed seed): the triangle of a corner far out between
+/// two near the middle is long and thin, and many reach near the middle.
+std::vector<std::pair<double, double>> RandomRadiusStar(long points)
+{
+    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    std::vector<std::pair<double, double>> corners;
+    for (long i = 0; i < points; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u; // Knuth's MMIX generator
+        const double unit = double(state >> 11) * 0x1p-53;
+        const double angle = 2.0 * M_PI * double(i) / double(points), radius = std::pow(10.0, 5.0 * unit);
+        corners.emplace_back(radius * std::cos(angle), radius * std::sin(angle));
+    }
+    return corners;
+}
+
+/// An arm 0.3 wide winding three turns out from the centre, points / 2 corners along each side;
+/// from about 100,000 corners on, each corner turns by less than storing it as floats can bend it.
+std::vector<std::pair<double, double>> FineSpiralArm(long points)
+{
+    std::vector<std::pair<double, double>> outer, inner;
+    const long steps = points / 2;
+    for (long k = 0; k < steps; ++k) {
+        const double angle = 6.0 * M_PI * double(k) / double(steps - 1), radius = 1.0 + 0.35 * angle;
+        outer.emplace_back((radius + 0.15) * std::cos(angle), (radius + 0.15) * std::sin(angle));
+        inner.emplace_back((radius - 0.15) * std::cos(angle), (radius - 0.15) * std::sin(angle));
+    }
+    outer.insert(outer.end(), inner.rbegin(), inner.rend());
+    return outer;
+}
+
 /// The file of that name holding text, written once.
 template <class Make> QString File(const QString& name, const Make& make)
 {
@@ -285,6 +319,8 @@ void BM_StarOfLongSpikes(benchmark::State& state) { ReadOneFace(state, "longstar
 void BM_LOfStraightRuns(benchmark::State& state) { ReadOneFace(state, "runs", LOfStraightRuns); }
 void BM_CrossingBand(benchmark::State& state) { ReadOneFace(state, "crossing", CrossingBand); }
 void BM_OutAndBack(benchmark::State& state) { ReadOneFace(state, "outandback", OutAndBack); }
+void BM_RandomRadiusStar(benchmark::State& state) { ReadOneFace(state, "randomstar", RandomRadiusStar); }
+void BM_FineSpiralArm(benchmark::State& state) { ReadOneFace(state, "finespiral", FineSpiralArm); }
 
 /// The sides shared between faces of state.range(0) triangles round one vertex (a cone's apex,
 /// the fan of a large convex face), as the host finds them once a file is read.
@@ -323,3 +359,11 @@ ONE_FACE(BM_LOfStraightRuns);
 ONE_FACE(BM_CrossingBand);
 ONE_FACE(BM_OutAndBack);
 ONE_FACE(BM_VertexSharedByTriangles);
+
+// One large face of each kind that must be split: a star whose triangles are long and thin, an
+// arm whose ears come one after another, a comb whose slits crowd a place.
+#define LARGE_FACE(NAME)                                                                                     \
+    BENCHMARK(NAME)->Unit(benchmark::kMillisecond)->Arg(125000)->Arg(1000000)->Arg(2000000)
+LARGE_FACE(BM_RandomRadiusStar);
+LARGE_FACE(BM_FineSpiralArm);
+LARGE_FACE(BM_CombWithSpike);

@@ -2,7 +2,10 @@
 // A file is either refused with std::runtime_error or read into n - 2 triangles of its own corners
 // for every face of n corners. A face that lies in a plane across an axis (every corner with the
 // same x, y or z, so seen along its normal without rounding) and is surely simple must be covered
-// by triangles wound as the face whose areas add up to its own.
+// by triangles wound as the face whose areas add up to its own: also one that turns the other way
+// at some corners by less than rounding its corners to floats can bend them (a finely divided
+// curve), which the reader may take as convex corner by corner but must not fan where its fan
+// does not hold.
 //
 // Built by scripts/fuzz (clang, libFuzzer); its seed corpus is fuzz/corpus/fuzz_obj_reading/.
 
@@ -40,14 +43,6 @@ constexpr std::size_t kMostCheckedCorners = 128;
 // the edge's line relative to the face's size. A face decided by a value nearer zero (a corner
 // almost on a far edge, a spike almost folded back) is ill-conditioned, and left unchecked.
 constexpr double kSure = 1e-12;
-
-// A 32-bit float holds a coordinate to within half its step, and its step is at most FLT_EPSILON
-// of it, so the corners as written in the file may lie that far from the ones read. The reader
-// takes a corner whose turn is within twice what that can bend it by as running straight on; a
-// face with a corner that turns the other way by no more than this many times that bend (half as
-// much again, to spare) may so be read as convex, rightly for all the file can tell, and is left
-// unchecked.
-constexpr double kStraightWithin = 3.0;
 
 using Point = std::array<double, 2>;
 
@@ -152,22 +147,6 @@ int SureTurn(const Point& a, const Point& b, const Point& c, double distance)
     return SureSign((b[0] - a[0]) * (c[1] - a[1]), (b[1] - a[1]) * (c[0] - a[0]), least);
 }
 
-/// The turn at b from a to c: positive when it turns counter-clockwise.
-double Turn(const Point& a, const Point& b, const Point& c)
-{
-    return (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
-}
-
-/// How far moving each coordinate of a, b and c by half a float step may bend the turn at b, to
-/// first order: each move times how strongly the turn depends on that coordinate.
-double Bend(const Point& a, const Point& b, const Point& c)
-{
-    const auto half = [](double x) { return 0.5 * FLT_EPSILON * std::fabs(x); };
-    return std::fabs(c[1] - b[1]) * half(a[0]) + std::fabs(c[0] - b[0]) * half(a[1]) +
-           std::fabs(c[1] - a[1]) * half(b[0]) + std::fabs(c[0] - a[0]) * half(b[1]) +
-           std::fabs(b[1] - a[1]) * half(c[0]) + std::fabs(b[0] - a[0]) * half(c[1]);
-}
-
 enum class Simplicity { Simple, NotSimple, Unsure };
 
 /// Whether the edges a-b and c-d, which share no corner, surely meet (NotSimple), surely do not
@@ -189,10 +168,8 @@ Simplicity Apart(const Point& a, const Point& b, const Point& c, const Point& d,
 }
 
 /// Whether the ring (no two neighbours equal) surely bounds a simple polygon: no two edges meet
-/// but neighbours at their shared corner, where they do not fold back over each other; and
-/// whether each corner that turns against orientation (1 counter-clockwise, -1 clockwise) surely
-/// does so beyond what rounding its corners to floats can bend it by (see kStraightWithin).
-Simplicity RingSimplicity(const std::vector<Point>& ring, double size, double orientation)
+/// but neighbours at their shared corner, where they do not fold back over each other.
+Simplicity RingSimplicity(const std::vector<Point>& ring, double size)
 {
     const std::size_t n = ring.size();
     bool unsure = false;
@@ -204,9 +181,6 @@ Simplicity RingSimplicity(const std::vector<Point>& ring, double size, double or
         // of its own two edges alone, whatever their length against the face's.
         const double ax = a[0] - b[0], ay = a[1] - b[1], cx = c[0] - b[0], cy = c[1] - b[1];
         if (SureTurn(a, b, c, 0.0) == 0 && SureSign(ax * cx, -ay * cy, 0.0) >= 0)
-            unsure = true;
-        const double turn = orientation * Turn(a, b, c);
-        if (turn < 0.0 && -turn <= kStraightWithin * Bend(a, b, c))
             unsure = true;
         for (std::size_t j = i + 2; j < n; ++j) {
             if ((j + 1) % n == i)
@@ -260,7 +234,7 @@ void CheckArea(const std::vector<mudbox::Vector>& positions, const std::vector<s
     for (std::size_t i = 1; i + 1 < ring.size(); ++i)
         twiceArea += Twice(ring[0], ring[i], ring[i + 1]);
     const double orientation = twiceArea < 0.0 ? -1.0 : 1.0;
-    if (RingSimplicity(ring, size, orientation) != Simplicity::Simple)
+    if (RingSimplicity(ring, size) != Simplicity::Simple)
         return;
 
     // Each twice-area term, on either side, is a product of differences of float coordinates: double

@@ -2,10 +2,13 @@
 // winding wherever its list of corners starts, checked as a whole on a closed prism built on it;
 // a convex face keeps the fan from its first corner, and so does a face that crosses itself or
 // has no area (one that touches itself gets one or the other, never a triangle wound backwards).
+// The trees the ear test searches find a corner in a triangle exactly when one is there.
 
 #include "HostFixture.h"
 
 #include "ObjFiles.h"
+#include "PointTree.h"
+#include "RunTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,9 +18,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,8 +44,14 @@ Point Cross(const Point& a, const Point& b)
 double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Point& a) { return std::sqrt(Dot(a, a)); }
 
-/// The point as a 32-bit float stores it: expectations are about the corners as read.
-Point Stored(const Point& p) { return {float(p.x), float(p.y), float(p.z)}; }
+/// The point as a 32-bit float stores it: expectations are about the corners as read. Through
+/// memory the compiler must keep: GCC 12's vectorizer at -O2 drops the rounding of two coordinates
+/// narrowed and widened again side by side, which shows far from the origin.
+Point Stored(const Point& p)
+{
+    const volatile float stored[3] = {float(p.x), float(p.y), float(p.z)};
+    return {stored[0], stored[1], stored[2]};
+}
 
 /// Twice the ring's area along its normal, as a vector.
 Point Newell(const Ring& ring)
@@ -338,6 +349,66 @@ TEST_F(ObjPolygonTest, NotchesAreFoundOnTheCornerWhereverTheFaceLiesAndHoweverLo
     }
 }
 
+/// A C: the half of an annulus 10 wide (outer radius 5, inner 4) that opens towards +x, about
+/// centre in the plane z = centre.z, each arc in `segments` segments.
+Ring CShape(const Point& centre, int segments)
+{
+    Ring ring;
+    for (int k = 0; k <= segments; ++k) {
+        const double angle = M_PI / 2 + M_PI * k / segments;
+        ring.push_back(centre + Point{5 * std::cos(angle), 5 * std::sin(angle), 0});
+    }
+    for (int k = segments; k >= 0; --k) {
+        const double angle = M_PI / 2 + M_PI * k / segments;
+        ring.push_back(centre + Point{4 * std::cos(angle), 4 * std::sin(angle), 0});
+    }
+    return ring;
+}
+
+/// The corners of the one face of an OBJ fixture, as written (the fixture writes them as 32-bit
+/// floats hold them).
+Ring FixtureFace(const char* name)
+{
+    QFile file(QStringLiteral(TARVEX_FIXTURES_DIR "/") + QLatin1String(name));
+    Ring ring;
+    if (!file.open(QIODevice::ReadOnly))
+        return ring;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("v ")) {
+            const QList<QByteArray> xyz = line.split(' ');
+            ring.push_back({xyz[1].toDouble(), xyz[2].toDouble(), xyz[3].toDouble()});
+        }
+    return ring;
+}
+
+TEST_F(ObjPolygonTest, FinelyCurvedFacesAreCoveredOnceNearAndFarFromTheOrigin)
+{
+    // Each inward corner of the curve turns by less than rounding its corners to floats can bend
+    // it, so that, corner by corner, each face reads as convex; its fan from the first corner
+    // fills in the hollow of the curve with triangles wound backwards.
+    const struct {
+        const char* name;
+        Ring face;
+        std::vector<std::size_t> starts;
+    } cases[] = {
+        {"building with a curved courtyard wall, in map coordinates",
+         FixtureFace("courtyard_building.obj"),
+         {0, 2, 3, 25, 49}},
+        {"C in 256 segments an arc at (1e4, 1e4, 1e4)", CShape({1e4, 1e4, 1e4}, 256), {0, 128, 257, 400}},
+        {"C in 8192 segments an arc about the origin", CShape({0, 0, 0}, 8192), {0, 8193}},
+    };
+    for (const auto& c : cases) {
+        const Ring face = Stored(c.face);
+        ASSERT_GE(face.size(), 50u) << c.name;
+        for (const std::size_t start : c.starts)
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", from corner " + std::to_string(start) +
+                             (reversed ? ", reversed" : ""));
+                ExpectCoveredOnce(Rotated(face, start, reversed), ShoelaceArea(face), 1e-6);
+            }
+    }
+}
+
 TEST_F(ObjPolygonTest, RepeatedCornersAreCoveredAsIfTheRepeatWereNotThere)
 {
     // An L of area 3, vertices 1 to 6 counter-clockwise from the origin, named as listed, and
@@ -461,6 +532,122 @@ TEST_F(ObjPolygonTest, ConvexFacesAndFacesThatCannotBeCoveredOnceKeepTheFan)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ReadsAsFan(Stored(c.face)));
+    }
+}
+
+/// A star of corners at even angles, each at a radius between 1 and 100,000 drawn evenly in its
+/// logarithm: the triangle of a corner far out between two near the middle is long and thin.
+Ring RandomRadiusStar(int corners, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> exponent(0.0, 5.0);
+    Ring ring;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2 * M_PI * i / corners, radius = std::pow(10.0, exponent(random));
+        ring.push_back({radius * std::cos(angle), radius * std::sin(angle), 0});
+    }
+    return ring;
+}
+
+TEST_F(ObjPolygonTest, AStarOfLongThinSpikesIsCoveredOnce)
+{
+    // Large enough that the ear tests outgrow the boxes of corners grouped by place.
+    const Ring face = Stored(RandomRadiusStar(5000, 3));
+    for (const std::size_t start : {std::size_t(0), std::size_t(1234)})
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE("from corner " + std::to_string(start) + (reversed ? ", reversed" : ""));
+            ExpectCoveredOnce(Rotated(face, start, reversed), ShoelaceArea(face), 1e-9);
+        }
+}
+
+/// Whether p lies in the triangle a, b, c (counter-clockwise) or within margin of it, as a turn.
+bool Near(const minihost::PlanePoint& a, const minihost::PlanePoint& b, const minihost::PlanePoint& c,
+          const minihost::PlanePoint& p, double margin)
+{
+    const auto turn = [](const minihost::PlanePoint& s, const minihost::PlanePoint& t,
+                         const minihost::PlanePoint& u) {
+        return (t.x - s.x) * (u.y - s.y) - (t.y - s.y) * (u.x - s.x);
+    };
+    return turn(a, b, p) >= -margin && turn(b, c, p) >= -margin && turn(c, a, p) >= -margin;
+}
+
+/// The search of the tree in the triangle, to its end: whether it finds a listed point near it.
+template <class Tree>
+bool Finds(const Tree& tree, const std::vector<minihost::PlanePoint>& points, const std::vector<char>& listed,
+           const std::array<std::uint32_t, 3>& corners, double margin)
+{
+    const minihost::PlanePoint &a = points[corners[0]], &b = points[corners[1]], &c = points[corners[2]];
+    tree.Start(a, b, c, margin);
+    for (;;)
+        if (const int found = tree.Step([&](std::uint32_t p) {
+                return listed[p] && p != corners[0] && p != corners[1] && p != corners[2] &&
+                       Near(a, b, c, points[p], margin);
+            }))
+            return found > 0;
+}
+
+TEST(BlockerTrees, FindAPointInATriangleExactlyWhenOneIsThere)
+{
+    // Both trees are pruned by bounds, which must never leave out a point near the triangle:
+    // checked against looking at every point, for triangles of corners next to each other along
+    // the ring (thin ones far out among them) and of corners anywhere, before and after points
+    // are taken out.
+    const struct {
+        const char* name;
+        Ring ring;
+    } cases[] = {
+        {"star of random radii", RandomRadiusStar(3000, 5)},
+        {"spiral arm", SpiralArm(1500)},
+        {"comb", Comb(700)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<minihost::PlanePoint> points;
+        for (const Point& p : c.ring)
+            points.push_back({p.x, p.y});
+        const auto n = std::uint32_t(points.size());
+        std::mt19937 random(11);
+        std::vector<std::uint32_t> chosen;
+        std::vector<char> listed(n, 0);
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (random() % 3 != 0) {
+                chosen.push_back(i);
+                listed[i] = 1;
+            }
+        minihost::PointTree byPlace;
+        minihost::RunTree byRun;
+        byPlace.Build(points, chosen);
+        byRun.Build(points, chosen);
+        const double margin = 1e-12;
+        for (int round = 0; round < 2; ++round) {
+            int found = 0, mismatches = 0;
+            for (int t = 0; t < 3000; ++t) {
+                const std::uint32_t i = random() % n;
+                std::array<std::uint32_t, 3> corners = {i, (i + 1) % n, (i + 2) % n};
+                if (t % 2 == 1)
+                    corners = {i, std::uint32_t(random() % n), std::uint32_t(random() % n)};
+                const minihost::PlanePoint &a = points[corners[0]], &b = points[corners[1]],
+                                           &d = points[corners[2]];
+                if ((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x) < 0.0)
+                    std::swap(corners[1], corners[2]);
+                bool any = false;
+                for (std::uint32_t p = 0; p < n && !any; ++p)
+                    any = listed[p] && p != corners[0] && p != corners[1] && p != corners[2] &&
+                          Near(points[corners[0]], points[corners[1]], points[corners[2]], points[p], margin);
+                found += any;
+                mismatches += Finds(byPlace, points, listed, corners, margin) != any;
+                mismatches += Finds(byRun, points, listed, corners, margin) != any;
+            }
+            EXPECT_EQ(mismatches, 0) << "in round " << round;
+            EXPECT_GT(found, 100) << "too few triangles hold a point to tell";
+            // Half the listed points out, as corners turn convex.
+            for (const std::uint32_t p : chosen)
+                if (listed[p] && random() % 2 == 0) {
+                    listed[p] = 0;
+                    byPlace.Remove(p);
+                    byRun.Remove(p);
+                }
+        }
     }
 }
 

@@ -3,9 +3,10 @@
 // An ear is a convex corner whose triangle holds no other corner; cutting it off leaves a simple
 // polygon of one corner less. In a simple polygon, a corner inside such a triangle means a corner
 // that is not convex inside it, so only those ("blockers") are looked for, through a tree of
-// boxes. Corners where the ring runs straight on are blockers too: a diagonal through one would
-// leave it on an edge of the rest. Cutting only makes corners more convex, so the blockers only
-// get fewer, and one that turns convex leaves the tree. Once none turns the other way, what is
+// boxes by place and, where a triangle would cross many of those, a tree of runs along the ring.
+// Corners where the ring runs straight on are blockers too: a diagonal through one would leave it
+// on an edge of the rest. Cutting only makes corners more convex, so the blockers only get fewer,
+// and one that turns convex leaves the trees. Once none turns the other way, what is
 // left is convex, and a convex corner is an ear unless the rest of the ring runs straight from
 // one of its neighbours to the other.
 //
@@ -21,12 +22,23 @@
 namespace minihost {
 namespace {
 
+// Steps of one search before the other starts beside it: about what a triangle near few corners
+// takes.
+constexpr int LeadAlone = 64;
+
 bool Opposite(double s, double t) { return (s > 0.0 && t < 0.0) || (s < 0.0 && t > 0.0); }
 
 /// Twice the signed area of the triangle a, b, c on the plane.
 double PlaneTurn(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c)
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+/// Whether point a of corner p comes before point b of corner q from left to right on the plane
+/// (then upwards, then by number).
+bool Earlier(const PlanePoint& a, std::uint32_t p, const PlanePoint& b, std::uint32_t q)
+{
+    return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && p < q)));
 }
 
 } // namespace
@@ -62,30 +74,29 @@ void EarClipper::Project()
         reach = std::max({reach, std::fabs(m_plane[i].x), std::fabs(m_plane[i].y)});
     }
     // Far above what rounding the coordinates can change a turn on the plane by.
+    m_reach = reach;
     m_rounding = 1e-12 * reach * reach;
 }
 
 bool EarClipper::Before(std::uint32_t p, std::uint32_t q) const
 {
-    const PlanePoint &a = m_plane[p], &b = m_plane[q];
-    return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && p < q)));
+    return Earlier(m_plane[p], p, m_plane[q], q);
 }
 
-bool EarClipper::Below(std::uint32_t s, std::uint32_t t) const
+bool EarClipper::Below(const SweptEdge& s, const SweptEdge& t)
 {
-    if (s == t)
+    if (s.edge == t.edge)
         return false;
     // Decided where the later of the two starts: which side of the other that start lies on, or
     // where they start together, which side the end does.
-    const bool sLater = Before(m_left[t], m_left[s]);
-    const std::uint32_t under = sLater ? t : s, over = sLater ? s : t;
-    const PlanePoint &a = m_plane[m_left[under]], &b = m_plane[m_right[under]];
-    double side = PlaneTurn(a, b, m_plane[m_left[over]]);
+    const bool sLater = Earlier(t.left, t.leftCorner, s.left, s.leftCorner);
+    const SweptEdge &under = sLater ? t : s, &over = sLater ? s : t;
+    double side = PlaneTurn(under.left, under.right, over.left);
     if (side == 0.0)
-        side = PlaneTurn(a, b, m_plane[m_right[over]]);
+        side = PlaneTurn(under.left, under.right, over.right);
     if (side != 0.0)
         return sLater ? side < 0.0 : side > 0.0;
-    return s < t;
+    return s.edge < t.edge;
 }
 
 bool EarClipper::Cross(std::uint32_t a, std::uint32_t b) const
@@ -120,31 +131,31 @@ bool EarClipper::CrossesItself()
         const PlanePoint &p = m_plane[e], &q = m_plane[f];
         if (p.x == q.x && p.y == q.y)
             continue;
-        m_events.push_back(2 * e + 1); // starts
-        m_events.push_back(2 * e);     // ends
+        m_events.push_back({m_plane[m_left[e]], 2 * e + 1}); // starts
+        m_events.push_back({m_plane[m_right[e]], 2 * e});    // ends
     }
     // At one place, edges end before others start there, so that edges meeting end to end are
     // never taken for a crossing.
-    const auto at = [this](std::uint32_t event) {
-        return event % 2 == 1 ? m_left[event / 2] : m_right[event / 2];
-    };
-    std::sort(m_events.begin(), m_events.end(), [&](std::uint32_t u, std::uint32_t v) {
-        const PlanePoint &p = m_plane[at(u)], &q = m_plane[at(v)];
+    std::sort(m_events.begin(), m_events.end(), [](const Event& s, const Event& t) {
+        const PlanePoint &p = s.at, &q = t.at;
         if (p.x != q.x)
             return p.x < q.x;
         if (p.y != q.y)
             return p.y < q.y;
+        const std::uint32_t u = s.event, v = t.event;
         return u % 2 != v % 2 ? u % 2 < v % 2 : u < v;
     });
-    Sweep sweep(EdgeOrder{this});
+    Sweep sweep;
     m_place.resize(n);
     const auto crosses = [&](Sweep::iterator s, Sweep::iterator t) {
-        return s != sweep.end() && t != sweep.end() && Cross(*s, *t);
+        return s != sweep.end() && t != sweep.end() && Cross(s->edge, t->edge);
     };
-    for (const std::uint32_t event : m_events) {
+    for (const Event& swept : m_events) {
+        const std::uint32_t event = swept.event;
         const std::uint32_t edge = event / 2;
         if (event % 2 == 1) {
-            const Sweep::iterator it = sweep.insert(edge).first;
+            const Sweep::iterator it =
+                sweep.insert({m_plane[m_left[edge]], m_plane[m_right[edge]], m_left[edge], edge}).first;
             m_place[edge] = it;
             if (crosses(it, std::next(it)) || (it != sweep.begin() && crosses(std::prev(it), it)))
                 return true;
@@ -160,7 +171,7 @@ bool EarClipper::CrossesItself()
     return false;
 }
 
-bool EarClipper::IsEar(std::uint32_t corner) const
+bool EarClipper::IsEar(std::uint32_t corner)
 {
     const std::uint32_t a = m_prev[corner], c = m_next[corner];
     if (Turn(a, corner, c) <= 0.0)
@@ -169,12 +180,18 @@ bool EarClipper::IsEar(std::uint32_t corner) const
         return Turn(a, c, m_next[c]) != 0.0;
     const std::vector<Vec3>& ring = *m_ring;
     const PlanePoint &pa = m_plane[a], &pb = m_plane[corner], &pc = m_plane[c];
-    return !m_blockers.Any(pa, pb, pc, m_rounding, [&](std::uint32_t p) {
+    // What rounding can change a turn on the plane by grows with the plane's reach (which the
+    // corners' places on it are rounded to) and the triangle's size, not with the reach alone:
+    // a small triangle among crowded corners near the middle of a large face tells them apart.
+    const double perimeter = std::hypot(pb.x - pa.x, pb.y - pa.y) + std::hypot(pc.x - pb.x, pc.y - pb.y) +
+                             std::hypot(pa.x - pc.x, pa.y - pc.y);
+    const double margin = std::min(m_rounding, 1e-12 * m_reach * perimeter);
+    const auto blocks = [&](std::uint32_t p) {
         if (m_blocker[p] == Convex || p == a || p == corner || p == c)
             return false;
         const PlanePoint& q = m_plane[p];
-        if (PlaneTurn(pa, pb, q) < -m_rounding || PlaneTurn(pb, pc, q) < -m_rounding ||
-            PlaneTurn(pc, pa, q) < -m_rounding)
+        if (PlaneTurn(pa, pb, q) < -margin || PlaneTurn(pb, pc, q) < -margin ||
+            PlaneTurn(pc, pa, q) < -margin)
             return false; // clearly outside
         // A corner met again at one of the triangle's own (a ring touching itself there, or the
         // same point twice in a row) does not block it.
@@ -183,7 +200,58 @@ bool EarClipper::IsEar(std::uint32_t corner) const
         if (same(ring[a]) || same(ring[corner]) || same(ring[c]))
             return false;
         return Turn(a, corner, p) >= 0.0 && Turn(corner, c, p) >= 0.0 && Turn(c, a, p) >= 0.0;
-    });
+    };
+    // Both trees list the same corners, so either, searched to its end, answers. The one that
+    // answered the last triangle that took both first is searched alone a few steps, which most
+    // triangles take; past those, the two a step each in turn, so that a triangle costs about
+    // what the tree that suits it better takes.
+    if (!m_runsLead) {
+        m_blockersByPlace.Start(pa, pb, pc, margin);
+        for (int step = 0; step < LeadAlone; ++step)
+            if (const int found = m_blockersByPlace.Step(blocks))
+                return found < 0;
+        // Not worth building until searches by place have overrun by as many steps as the ring
+        // has corners.
+        while (!m_runsBuilt) {
+            if (const int found = m_blockersByPlace.Step(blocks))
+                return found < 0;
+            if (++m_overrun > m_plane.size())
+                BuildRuns();
+        }
+        m_blockersByRun.Start(pa, pb, pc, margin);
+        for (;;) {
+            if (const int found = m_blockersByRun.Step(blocks)) {
+                m_runsLead = true;
+                return found < 0;
+            }
+            if (const int found = m_blockersByPlace.Step(blocks))
+                return found < 0;
+        }
+    }
+    m_blockersByRun.Start(pa, pb, pc, margin);
+    for (int step = 0; step < LeadAlone; ++step)
+        if (const int found = m_blockersByRun.Step(blocks))
+            return found < 0;
+    m_blockersByPlace.Start(pa, pb, pc, margin);
+    for (;;) {
+        if (const int found = m_blockersByPlace.Step(blocks)) {
+            m_runsLead = false;
+            return found < 0;
+        }
+        if (const int found = m_blockersByRun.Step(blocks))
+            return found < 0;
+    }
+}
+
+void EarClipper::BuildRuns()
+{
+    // The corners not convex now, in their order along the ring.
+    m_listed.clear();
+    for (std::uint32_t i = 0; i < m_blocker.size(); ++i)
+        if (m_blocker[i] != Convex)
+            m_listed.push_back(i);
+    m_blockersByRun.Build(m_plane, m_listed);
+    m_runsBuilt = true;
 }
 
 void EarClipper::Recheck(std::uint32_t corner)
@@ -194,8 +262,11 @@ void EarClipper::Recheck(std::uint32_t corner)
     const char now = turn > 0.0 ? Convex : turn == 0.0 ? Straight : Reflex;
     if (m_blocker[corner] == Reflex && now != Reflex)
         --m_reflex;
-    if (now == Convex)
-        m_blockers.Remove(corner);
+    if (now == Convex) {
+        m_blockersByPlace.Remove(corner);
+        if (m_runsBuilt)
+            m_blockersByRun.Remove(corner);
+    }
     m_blocker[corner] = std::min(m_blocker[corner], now);
 }
 
@@ -227,7 +298,10 @@ bool EarClipper::Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
     for (std::uint32_t i = 0; i < n; ++i)
         if (m_blocker[i] != Convex)
             m_listed.push_back(i);
-    m_blockers.Build(m_plane, m_listed);
+    m_blockersByPlace.Build(m_plane, m_listed);
+    m_runsBuilt = false;
+    m_runsLead = false;
+    m_overrun = 0;
 
     // Corners are tested in rounds, in ring order. A cut queues both neighbours again after the
     // rest of the round, since their ears have changed: the ring is cut evenly all round, which

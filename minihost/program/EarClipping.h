@@ -3,6 +3,7 @@
 // not convex.
 
 #include "PointTree.h"
+#include "RunTree.h"
 
 #include <cmath>
 #include <cstdint>
@@ -34,8 +35,10 @@ class EarClipper {
     /// against it (as it does round its Newell normal). A ring that is not flat is split as its
     /// shadow on the plane across normal.
     /// Returns false, appending nothing, when two of the ring's edges cross, or when it finds no
-    /// such cover (the ring touches itself, or rounding misled a test). Time about n log n for
-    /// the shapes faces have, at worst quadratic. Throws only std::bad_alloc.
+    /// such cover (the ring touches itself, or rounding misled a test). Time n log n for the
+    /// crossing check; each ear test takes about what the better suited of a search by place and
+    /// a search along the ring takes, which is a few steps down each tree for the shapes faces
+    /// have (stars of long thin spikes too); at worst quadratic. Throws only std::bad_alloc.
     bool Triangulate(const std::vector<Vec3>& ring, const Vec3& normal,
                      std::vector<std::uint32_t>& triangles);
 
@@ -49,13 +52,22 @@ class EarClipper {
     /// Whether corner p comes before corner q from left to right on the plane (then upwards, then
     /// by number).
     bool Before(std::uint32_t p, std::uint32_t q) const;
+    /// An edge in the sweep, with what ordering it needs at hand.
+    struct SweptEdge {
+        PlanePoint left, right;       // its ends from left to right on the plane
+        std::uint32_t leftCorner = 0; // the corner at its left end
+        std::uint32_t edge = 0;       // from corner edge to the next
+    };
     /// Whether edge s lies below edge t across the sweep where both are met (edges that do not
     /// cross keep that order while both are met).
-    bool Below(std::uint32_t s, std::uint32_t t) const;
+    static bool Below(const SweptEdge& s, const SweptEdge& t);
     /// Whether edges a and b cross at a point inside both.
     bool Cross(std::uint32_t a, std::uint32_t b) const;
     bool CrossesItself();
-    bool IsEar(std::uint32_t corner) const;
+    /// Whether corner is an ear now (builds the tree of runs when it first needs it).
+    bool IsEar(std::uint32_t corner);
+    /// Lists the corners that are not convex now in the tree of runs.
+    void BuildRuns();
     /// Takes a cut beside corner into account: it may have become straight or convex.
     void Recheck(std::uint32_t corner);
 
@@ -66,23 +78,32 @@ class EarClipper {
     const std::vector<Vec3>* m_ring = nullptr;
     Vec3 m_normal;
     std::vector<PlanePoint> m_plane; // the ring on the plane across the normal, for quick tests
+    double m_reach = 0.0;            // the largest coordinate on the plane
     double m_rounding = 0.0;         // a turn on the plane this close to 0 is decided by Turn
-    PointTree m_blockers;            // the corners that are not convex
+    // The corners that are not convex, twice: by place, and in runs along the ring.
+    PointTree m_blockersByPlace;
+    RunTree m_blockersByRun;
+    bool m_runsBuilt = false;  // only once the tree by place is slow for many triangles
+    bool m_runsLead = false;   // the tree of runs answered the last triangle that took both first
+    std::size_t m_overrun = 0; // steps by place past the first few of each search, runs unbuilt
     std::vector<std::uint32_t> m_listed;
     std::vector<std::uint32_t> m_prev, m_next; // the live neighbours of each corner
     std::vector<char> m_live;                  // not cut off yet
     struct EdgeOrder {
-        const EarClipper* clipper;
-        bool operator()(std::uint32_t s, std::uint32_t t) const { return clipper->Below(s, t); }
+        bool operator()(const SweptEdge& s, const SweptEdge& t) const { return Below(s, t); }
     };
-    using Sweep = std::set<std::uint32_t, EdgeOrder>;
+    using Sweep = std::set<SweptEdge, EdgeOrder>;
     std::vector<std::uint32_t> m_left, m_right; // each edge's corners, from left to right
-    std::vector<std::uint32_t> m_events;        // each edge's start and end, from left to right,
-                                                // but those of edges of no length on the plane
-    std::vector<Sweep::iterator> m_place;       // each edge's place in the sweep
-    std::vector<std::uint32_t> m_queue;         // corners to test, in turn
-    std::vector<char> m_blocker;                // how each corner turns
-    std::uint32_t m_reflex = 0;                 // corners that turn the other way
+    struct Event {
+        PlanePoint at;
+        std::uint32_t event; // twice the edge, and 1 more where it starts
+    };
+    std::vector<Event> m_events;          // each edge's start and end, from left to right,
+                                          // but those of edges of no length on the plane
+    std::vector<Sweep::iterator> m_place; // each edge's place in the sweep
+    std::vector<std::uint32_t> m_queue;   // corners to test, in turn
+    std::vector<char> m_blocker;          // how each corner turns
+    std::uint32_t m_reflex = 0;           // corners that turn the other way
 };
 
 } // namespace minihost

@@ -15,9 +15,10 @@ Vec3 At(const std::vector<mudbox::Vector>& positions, std::uint32_t index)
 
 /// Whether the face turns strictly the same way at every corner seen along its Newell normal,
 /// from its corners in place: most faces are convex, and this decides so without copying them.
-/// A face this does not take may still be convex. Sets normal to twice the area of the face along
-/// its normal, as a vector (Newell's normal): for a flat face its area times its normal, for any
-/// other the largest area it shows seen along one direction.
+/// A face this does not take may still be convex. Its fan holds unless it winds round more than
+/// once, when it crosses itself and is read as its fan anyway. Sets normal to twice the area of
+/// the face along its normal, as a vector (Newell's normal): for a flat face its area times its
+/// normal, for any other the largest area it shows seen along one direction.
 bool PlainlyConvex(const std::vector<mudbox::Vector>& positions, const std::uint32_t* corners,
                    std::uint32_t n, Vec3& normal)
 {
@@ -138,11 +139,14 @@ void FaceTriangulator::SplitPolygon(const std::vector<mudbox::Vector>& positions
         for (std::size_t k = 0; k < m_kept.size(); ++k)
             m_ring[k] = m_face[m_kept[k]];
     }
-    // A face of no area has no turns either way, so it counts as convex. Faces that were read as
-    // their fan before (those taken as convex by the looser test, and any with a repeated
-    // corner) keep it wherever it holds, so that they read as they always have.
-    if (m_kept.size() < 3 || Convex(repeats ? m_ring : m_face, normal) ||
-        ((repeats || LooselyConvex(m_face, normal)) && FanHolds(m_face, normal))) {
+    // A face of no area has no turns either way, so it counts as convex. A face taken as convex
+    // corner by corner may still not be: along a finely divided curve, each corner may turn the
+    // other way by less than rounding can bend it, and the whole curve by a lot. So it, and the
+    // faces that were read as their fan before (those taken as convex by the looser test, and
+    // any with a repeated corner), keep the fan only where it holds.
+    if (m_kept.size() < 3 ||
+        ((repeats || Convex(repeats ? m_ring : m_face, normal) || LooselyConvex(m_face, normal)) &&
+         FanHolds(m_face, normal))) {
         Fan(corners, n, triangles);
         return;
     }

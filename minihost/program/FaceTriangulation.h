@@ -19,9 +19,10 @@ class FaceTriangulator {
     /// coordinate finite), as three of those indices each:
     /// - a convex face (seen along its normal every corner turns the same way, or runs straight
     ///   on within what storing its own corners as floats may have bent it by) as the fan from
-    ///   its first corner: corners 0 1 2, 0 2 3, ...; so too a face that turns the other way only
-    ///   by a little beside its largest coordinate, or that repeats a corner, where no triangle
-    ///   of that fan is wound backwards;
+    ///   its first corner: corners 0 1 2, 0 2 3, ..., where no triangle of that fan is wound
+    ///   backwards (a finely divided curve can be convex corner by corner and not as a whole);
+    ///   so too a face that turns the other way only by a little beside its largest coordinate,
+    ///   or that repeats a corner;
     /// - any other face as triangles that cover it once, each wound as the face, found as seen
     ///   along the face's Newell normal, so also for a face that is not flat; a corner at the
     ///   place of the one before it (or the first again at the end) gets a triangle of no area

@@ -1,8 +1,10 @@
 #pragma once
 // Points of a polygon in its plane, in a tree of boxes that adapts to where they crowd, so that a
-// search in a triangle looks only at the points near it, however unevenly the points are spread.
+// search in a triangle looks only at the boxes near it, however unevenly the points are spread.
+// A long thin triangle crosses many of them all along its length.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,40 +42,52 @@ class PointTree {
             --m_nodes[node].live;
     }
 
-    /// Whether visit(point) is true for some listed point that may lie in the triangle a, b, c
-    /// (counter-clockwise), or within margin of it on the plane; stops at the first.
-    template <class Visit>
-    bool Any(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c, double margin,
-             const Visit& visit) const
+    /// Starts a search for the listed points that may lie in the triangle a, b, c
+    /// (counter-clockwise), or within margin of it on the plane (margin in units of twice an area:
+    /// a turn), which Step carries on.
+    void Start(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c, double margin) const
     {
-        if (m_nodes.empty())
-            return false;
-        const auto outside = [margin](const PlanePoint& p, const PlanePoint& q, const Node& box) {
+        m_triangle = {a, b, c};
+        m_margin = margin;
+        m_low = {std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y})};
+        m_high = {std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})};
+        m_stack.clear();
+        if (!m_nodes.empty())
+            m_stack.push_back(0);
+    }
+
+    /// Looks into one more box of the search: 1 when visit(point) is true for a point in it (the
+    /// search then stops there), -1 when no box is left, else 0.
+    template <class Visit> int Step(const Visit& visit) const
+    {
+        if (m_stack.empty())
+            return -1;
+        const Node& node = m_nodes[m_stack.back()];
+        m_stack.pop_back();
+        const auto outside = [this](const PlanePoint& p, const PlanePoint& q, const Node& box) {
             // Every corner of the box clearly to the right of the line from p to q.
             const double dx = q.x - p.x, dy = q.y - p.y;
-            const auto right = [&](double x, double y) { return dx * (y - p.y) - dy * (x - p.x) < -margin; };
+            const auto right = [&](double x, double y) {
+                return dx * (y - p.y) - dy * (x - p.x) < -m_margin;
+            };
             return right(box.low.x, box.low.y) && right(box.high.x, box.low.y) &&
                    right(box.low.x, box.high.y) && right(box.high.x, box.high.y);
         };
-        const PlanePoint low{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y})};
-        const PlanePoint high{std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y})};
-        m_stack.assign(1, 0);
-        while (!m_stack.empty()) {
-            const Node& node = m_nodes[m_stack.back()];
-            m_stack.pop_back();
-            if (node.live == 0 || node.high.x < low.x || node.low.x > high.x || node.high.y < low.y ||
-                node.low.y > high.y || outside(a, b, node) || outside(b, c, node) || outside(c, a, node))
-                continue;
-            if (node.first == None) {
-                for (std::uint32_t k = node.begin; k < node.end; ++k)
-                    if (visit(m_items[k]))
-                        return true;
-            } else {
-                m_stack.push_back(node.first);
-                m_stack.push_back(node.first + 1);
-            }
+        const PlanePoint &a = m_triangle[0], &b = m_triangle[1], &c = m_triangle[2];
+        if (node.live == 0 || node.high.x < m_low.x || node.low.x > m_high.x || node.high.y < m_low.y ||
+            node.low.y > m_high.y || outside(a, b, node) || outside(b, c, node) || outside(c, a, node))
+            return 0;
+        if (node.first == None) {
+            for (std::uint32_t k = node.begin; k < node.end; ++k)
+                if (visit(m_items[k])) {
+                    m_stack.clear();
+                    return 1;
+                }
+        } else {
+            m_stack.push_back(node.first);
+            m_stack.push_back(node.first + 1);
         }
-        return false;
+        return 0;
     }
 
   private:
@@ -127,6 +141,10 @@ class PointTree {
     std::vector<std::uint32_t> m_items;  // the listed points, each node's together
     std::vector<Node> m_nodes;           // the root first
     std::vector<std::uint32_t> m_leafOf; // the leaf of each listed point
+    // The search under way.
+    mutable std::array<PlanePoint, 3> m_triangle;
+    mutable PlanePoint m_low, m_high;
+    mutable double m_margin = 0.0;
     mutable std::vector<std::uint32_t> m_stack;
 };
 
