@@ -57,12 +57,20 @@ double Working(const SurfaceMeasure& s)
            s.bandVoxels;
 }
 
+/// The memory the host takes to take over the result beyond the action's peak.
+double HostRoom(const LevelSetEstimate& estimate) { return HostBytesPerResultQuad * estimate.resultQuads; }
+
+std::uint64_t HostRoomBytes(const LevelSetEstimate& estimate)
+{
+    return std::uint64_t(std::min(HostRoom(estimate), 0x1p63));
+}
+
 /// Whether the level sets stay within the voxel coordinates, and the peak and the host's taking
 /// over of the result within the memory.
 bool FitsInMemory(const LevelSetEstimate& estimate, std::uint64_t withinReach)
 {
     return WithinVoxelCoordinates(estimate.reachInVoxels) &&
-           estimate.peakBytes + HostBytesPerResultQuad * estimate.resultQuads <= double(withinReach);
+           estimate.peakBytes + HostRoom(estimate) <= double(withinReach);
 }
 
 } // namespace
@@ -215,22 +223,35 @@ bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate,
     return true;
 }
 
-bool AcceptLevelSetWork(const QString& actionName,
-                        std::initializer_list<std::function<LevelSetEstimate()>> estimates)
+std::optional<LevelSetAdmission>
+AcceptLevelSetWork(const QString& actionName,
+                   std::initializer_list<std::function<LevelSetEstimate()>> estimates)
 {
-    // Under an address-space limit the library's threads also take address space they never touch.
-    const std::uint64_t withinReach =
-        MemoryWithinReach("/", ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes()));
+    // The watch counts from here, the estimates' own passes included, against all that is within
+    // reach; the admission also sets aside what the library's threads surely map under an
+    // address-space limit (their stacks, the action's reserve), but not the heaps of the
+    // allocator's pools, which they may never fill: a pool that does is caught by the watch.
+    const ProcessFootprint before = ReadProcessFootprint();
+    const std::uint64_t allWithinReach = MemoryWithinReach();
+    ParallelWork work = ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes());
+    work.countPoolHeaps = false;
+    const std::uint64_t withinReach = MemoryWithinReach(work);
+    const auto admitted = [&](const LevelSetEstimate& need) {
+        const std::uint64_t hostRoom = HostRoomBytes(need);
+        return LevelSetAdmission{before, allWithinReach > hostRoom ? allWithinReach - hostRoom : 0};
+    };
     LevelSetEstimate need;
     for (const std::function<LevelSetEstimate()>& estimate : estimates) {
         try {
             need = estimate();
         } catch (const std::bad_alloc&) {
             ReportOutOfMemory(actionName);
-            return false;
+            return std::nullopt;
         }
         if (need.finite && FitsInMemory(need, withinReach))
-            return true;
+            return admitted(need);
     }
-    return AcceptEstimate(actionName, need, withinReach);
+    if (!AcceptEstimate(actionName, need, withinReach))
+        return std::nullopt;
+    return admitted(need);
 }

@@ -9,6 +9,7 @@
 // these is the action's peak. Each level set is sized by the narrow band round the surface it is
 // made from (the band of the faces' areas, or of the cutter prism's caps and walls as clipped).
 
+#include "dynatools/admission/ProcessMemory.h"
 #include "host/HostInterface.h"
 
 #include <QList>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 /// What one action's level-set work asks for.
@@ -67,9 +69,21 @@ LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, 
 /// coordinates or its peak, with room for the host to take over the result, exceeds withinReach.
 bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate, std::uint64_t withinReach);
 
+/// An action let run by AcceptLevelSetWork, for the watch on its work (see MemoryWatch).
+struct LevelSetAdmission {
+    /// What the process held as the action was admitted, before its estimates ran.
+    ProcessFootprint before;
+    /// What the action may add to it: the memory within reach then, less the room the host needs
+    /// to take over the result.
+    std::uint64_t allowedBytes = 0;
+};
+
 /// Decides against the memory within reach now, estimate after estimate, each never below the
 /// next and dearer to make: the first that is finite, within the voxel coordinates and fits lets
 /// the action run; the last decides with AcceptEstimate. Memory running out for an estimate itself
-/// is refused with the memory message.
-bool AcceptLevelSetWork(const QString& actionName,
-                        std::initializer_list<std::function<LevelSetEstimate()>> estimates);
+/// is refused with the memory message. Only what surely cannot fit is refused: the allocator's
+/// pools are not charged the heaps they may never fill, since the work is watched while it runs.
+/// Empty when refused.
+std::optional<LevelSetAdmission>
+AcceptLevelSetWork(const QString& actionName,
+                   std::initializer_list<std::function<LevelSetEstimate()>> estimates);
