@@ -65,12 +65,12 @@ std::uint64_t HostRoomBytes(const LevelSetEstimate& estimate)
     return std::uint64_t(std::min(HostRoom(estimate), 0x1p63));
 }
 
-/// Whether the level sets stay within the voxel coordinates, and the peak and the host's taking
-/// over of the result within the memory.
-bool FitsInMemory(const LevelSetEstimate& estimate, std::uint64_t withinReach)
+/// Whether the level sets stay within the voxel coordinates, and the peak, with the host's taking
+/// over of the result unless withHostRoom is off, within the memory.
+bool FitsInMemory(const LevelSetEstimate& estimate, std::uint64_t withinReach, bool withHostRoom = true)
 {
     return WithinVoxelCoordinates(estimate.reachInVoxels) &&
-           estimate.peakBytes + HostRoom(estimate) <= double(withinReach);
+           estimate.peakBytes + (withHostRoom ? HostRoom(estimate) : 0.0) <= double(withinReach);
 }
 
 } // namespace
@@ -236,11 +236,17 @@ AcceptLevelSetWork(const QString& actionName,
     ParallelWork work = ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes());
     work.countPoolHeaps = false;
     const std::uint64_t withinReach = MemoryWithinReach(work);
+    // Under an address-space limit the host takes over the result in address space the action has
+    // given back, so the closest estimate is not charged the host's room up front; the watch keeps
+    // that room free while the library works. A cheaper estimate is: its room, taken from a bound
+    // of the result, would leave the watch too little.
+    const bool hostRoomUpFront = !AddressSpaceLimited();
     const auto admitted = [&](const LevelSetEstimate& need) {
         const std::uint64_t hostRoom = HostRoomBytes(need);
         return LevelSetAdmission{before, allWithinReach > hostRoom ? allWithinReach - hostRoom : 0};
     };
     LevelSetEstimate need;
+    std::size_t made = 0;
     for (const std::function<LevelSetEstimate()>& estimate : estimates) {
         try {
             need = estimate();
@@ -248,10 +254,11 @@ AcceptLevelSetWork(const QString& actionName,
             ReportOutOfMemory(actionName);
             return std::nullopt;
         }
-        if (need.finite && FitsInMemory(need, withinReach))
+        const bool closest = ++made == estimates.size();
+        if (need.finite && FitsInMemory(need, withinReach, hostRoomUpFront || !closest))
             return admitted(need);
     }
-    if (!AcceptEstimate(actionName, need, withinReach))
-        return std::nullopt;
-    return admitted(need);
+    // Refused: the box the refusal shows.
+    AcceptEstimate(actionName, need, withinReach);
+    return std::nullopt;
 }

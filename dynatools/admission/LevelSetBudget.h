@@ -81,9 +81,10 @@ struct LevelSetAdmission {
 /// Decides against the memory within reach now, estimate after estimate, each never below the
 /// next and dearer to make: the first that is finite, within the voxel coordinates and fits lets
 /// the action run; the last decides with AcceptEstimate. Memory running out for an estimate itself
-/// is refused with the memory message. Only what surely cannot fit is refused: the allocator's
-/// pools are not charged the heaps they may never fill, since the work is watched while it runs.
-/// Empty when refused.
+/// is refused with the memory message. Only what surely cannot fit is refused, since the work is
+/// watched while it runs: the allocator's pools are not charged the heaps they may never fill,
+/// and under an address-space limit the closest estimate is not charged the host's room (the
+/// watch keeps it). Empty when refused.
 std::optional<LevelSetAdmission>
 AcceptLevelSetWork(const QString& actionName,
                    std::initializer_list<std::function<LevelSetEstimate()>> estimates);
