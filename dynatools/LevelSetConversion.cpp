@@ -44,11 +44,14 @@ openvdb::FloatGrid::Ptr DynaTools::GeometryToLevelSet(const mudbox::Geometry* ge
         points.emplace_back(p.x, p.y, p.z);
     }
 
-    StopIfOverMemory();
     // The conversion is the step whose memory the estimate models least surely, and the one the
     // library lets an interrupter stop: the active watch is asked for every polygon. Stopped, the
     // library hands back a partial level set, which is never used.
     MemoryWatch* const watch = ActiveMemoryWatch();
+    if (watch) {
+        watch->ThrowIfStopped();
+        watch->ConversionStarts();
+    }
     openvdb::util::NullInterrupter unwatched;
     openvdb::util::NullInterrupter& interrupter = watch ? *watch : unwatched;
     constexpr float halfWidth = 3.0f;

@@ -35,8 +35,7 @@ const char* MemoryWatchStop::what() const noexcept { return "level-set work stop
 
 MemoryWatch::MemoryWatch(std::uint64_t allowedBytes, const ProcessFootprint& before) noexcept
     : m_allowed(allowedBytes), m_addressSpace(AddressSpaceLimited()), m_before(before),
-      m_lastRead(Clock::now().time_since_epoch().count()), m_previous(t_active),
-      m_allocatedAtStep(AllocatedBytes())
+      m_lastRead(Clock::now().time_since_epoch().count()), m_previous(t_active)
 {
     t_active = this;
 }
@@ -49,7 +48,7 @@ bool MemoryWatch::wasInterrupted(int percent)
         return true;
     if (percent == RenormalizingPercent) {
         const std::uint64_t allocated = AllocatedBytes();
-        return Read(allocated > m_allocatedAtStep ? (allocated - m_allocatedAtStep) / 2 : 0);
+        return Read(allocated > m_allocatedAtConversion ? (allocated - m_allocatedAtConversion) / 2 : 0);
     }
     if (percent >= 0)
         return Read();
@@ -69,8 +68,9 @@ void MemoryWatch::ThrowIfStopped()
 {
     if (Read())
         throw MemoryWatchStop();
-    m_allocatedAtStep = AllocatedBytes();
 }
+
+void MemoryWatch::ConversionStarts() noexcept { m_allocatedAtConversion = AllocatedBytes(); }
 
 bool MemoryWatch::Read(std::uint64_t comingBytes) noexcept
 {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <limits>
 
 /// Thrown where level-set work ends because its watch has stopped it; nothing of the work may
 /// reach the scene.
@@ -47,6 +48,11 @@ class MemoryWatch final : public openvdb::util::NullInterrupter {
     /// has added more than it may, now or at an earlier reading.
     void ThrowIfStopped();
 
+    /// Marks the start of a level-set conversion on the thread that made the watch, so that the
+    /// buffer the conversion takes at once for its last stages can be foreseen. Looks at the
+    /// allocator's lists (see AllocatedBytes): once per conversion, not per call of a loop.
+    void ConversionStarts() noexcept;
+
     /// Whether a reading has found the work over its allowance.
     bool Stopped() const noexcept { return m_stopped.load(std::memory_order_relaxed); }
 
@@ -60,9 +66,9 @@ class MemoryWatch final : public openvdb::util::NullInterrupter {
     std::atomic<bool> m_stopped{false};
     std::atomic<std::chrono::steady_clock::rep> m_lastRead;
     MemoryWatch* const m_previous;
-    // What the allocator had handed out at the last look between steps (see AllocatedBytes), on
-    // the thread that made the watch.
-    std::uint64_t m_allocatedAtStep;
+    // What the allocator had handed out as the current conversion started (see AllocatedBytes);
+    // none foreseen before a conversion has started.
+    std::uint64_t m_allocatedAtConversion = std::numeric_limits<std::uint64_t>::max();
 };
 
 /// The watch made last on this thread that still lives, or null.
