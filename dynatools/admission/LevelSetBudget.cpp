@@ -230,12 +230,15 @@ AcceptLevelSetWork(const QString& actionName,
     // The watch counts from here, the estimates' own passes included, against all that is within
     // reach; the admission also sets aside what the library's threads surely map under an
     // address-space limit (their stacks, the action's reserve), but not the heaps of the
-    // allocator's pools, which they may never fill: a pool that does is caught by the watch.
+    // allocator's pools, which they may never fill: a pool that does is caught by the watch. The
+    // threads must still be able to start beside the heaps of the pools they make, though: a
+    // thread the library cannot start ends the program.
     const ProcessFootprint before = ReadProcessFootprint();
     const std::uint64_t allWithinReach = MemoryWithinReach();
     ParallelWork work = ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes());
+    const bool threadsStart = MemoryWithinReach(work) > 0;
     work.countPoolHeaps = false;
-    const std::uint64_t withinReach = MemoryWithinReach(work);
+    const std::uint64_t withinReach = threadsStart ? MemoryWithinReach(work) : 0;
     // Under an address-space limit the host takes over the result in address space the action has
     // given back, so the closest estimate is not charged the host's room up front; the watch keeps
     // that room free while the library works. A cheaper estimate is: its room, taken from a bound
