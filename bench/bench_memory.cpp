@@ -17,6 +17,11 @@
 //                                     runs the scenario (as minihost --scenario does) and prints
 //                                     "ACTION: estimate E MB, peak P MB" for each DynaTools action
 //                                     it clicks, the peak measured as for a case
+//   bench_memory --scenario FILE.json --within-reach MB
+//                                     each action starts as if MB megabytes were within reach,
+//                                     for the admission and for the watch on the library's work
+//                                     alike: its line ends with " (refused)" when it was refused up
+//                                     front and " (stopped)" when the watch ended it
 //
 // Resident memory is what MemAvailable and a cgroup's limit are taken from; an address-space
 // limit also counts what is mapped and never touched, which the allocator reserves per thread.
@@ -27,6 +32,7 @@
 #include "dynatools/DynaTools.h"
 #include "dynatools/admission/LevelSetBudget.h"
 #include "dynatools/admission/LevelSetSurvey.h"
+#include "dynatools/admission/MemoryWatch.h"
 #include "dynatools/admission/ProcessMemory.h"
 
 #include <QAbstractButton>
@@ -44,6 +50,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -258,8 +265,13 @@ QStringList ListArgument(const QStringList& args, const QString& name, const QSt
 /// estimate of the action with the window's settings and the resident memory its click adds.
 class ScenarioMeter {
   public:
-    /// With measures, each action's line is followed by one of what its estimate rests on.
-    explicit ScenarioMeter(bool measures) : measures_(measures) {}
+    /// With measures, each action's line is followed by one of what its estimate rests on. With
+    /// withinReach (bytes) every action starts as if that much memory were within reach, and its
+    /// memory message shows as the tag " (refused)" or " (stopped)".
+    ScenarioMeter(bool measures, std::optional<std::uint64_t> withinReach)
+        : measures_(measures), withinReach(withinReach)
+    {
+    }
 
     void AroundClick(QWidget* button, const std::function<void()>& press)
     {
@@ -284,14 +296,20 @@ class ScenarioMeter {
         const double estimateBytes = Estimate(button->window(), name);
         const QString measures = measures_ ? Measures(button->window(), name) : QString();
         const std::size_t messagesBefore = minihost::Host::Instance().Messages().size();
+        const std::uint64_t stopsBefore = MemoryWatchStops();
         ResetPeak();
         const double residentBefore = StatusBytes("VmRSS");
+        if (withinReach)
+            OverrideMemoryWithinReach(*withinReach);
         press();
         const double peakBytes = StatusBytes("VmHWM") - residentBefore;
         const std::vector<minihost::Message>& messages = minihost::Host::Instance().Messages();
-        const QString message = messages.size() > messagesBefore
-                                    ? QStringLiteral("; message: %1").arg(messages[messagesBefore].text)
-                                    : QString();
+        QString message = messages.size() > messagesBefore
+                              ? QStringLiteral("; message: %1").arg(messages[messagesBefore].text)
+                              : QString();
+        if (withinReach && message.contains(QLatin1String("Not enough memory")))
+            message = MemoryWatchStops() > stopsBefore ? QStringLiteral(" (stopped)")
+                                                       : QStringLiteral(" (refused)");
         std::printf("%s: estimate %.1f MB, peak %.1f MB%s\n", qPrintable(action), estimateBytes / 1048576.0,
                     peakBytes / 1048576.0, qPrintable(message));
         if (measures_)
@@ -376,14 +394,15 @@ class ScenarioMeter {
                                                      mirror.contains(QLatin1Char('Y')), threads, true));
     }
 
-    bool measures_ = false;
+    const bool measures_;
+    const std::optional<std::uint64_t> withinReach;
     const mudbox::Geometry* objectA = nullptr;
     const mudbox::Geometry* objectB = nullptr;
 };
 
 /// Runs the scenario in this process, its report and files into a folder of its own that goes
 /// with it, printing a line for each DynaTools action. Returns the runner's status.
-int MeasureScenario(const QString& file, bool measures)
+int MeasureScenario(const QString& file, bool measures, std::optional<std::uint64_t> withinReach)
 {
     QTemporaryDir out;
     if (!out.isValid()) {
@@ -393,7 +412,7 @@ int MeasureScenario(const QString& file, bool measures)
     QString summary;
     QTextStream summaryStream(&summary);
     QTextStream err(stderr);
-    ScenarioMeter meter(measures);
+    ScenarioMeter meter(measures, withinReach);
     return minihost::RunScenario(
         file, out.path(), summaryStream, err,
         [&meter](QWidget* button, const std::function<void()>& press) { meter.AroundClick(button, press); });
@@ -410,9 +429,23 @@ int main(int argc, char** argv)
     // With --measures each line also gives what the estimate rests on, for a new fit of its
     // figures.
     const bool verbose = args.removeAll(QStringLiteral("--measures")) > 0;
+    // With --within-reach MB each action a scenario clicks starts as if MB megabytes were within
+    // reach.
+    const int reachAt = args.indexOf(QStringLiteral("--within-reach"));
+    std::optional<std::uint64_t> withinReach;
+    if (reachAt >= 0) {
+        bool number = false;
+        const double megabytes = reachAt + 1 < args.size() ? args[reachAt + 1].toDouble(&number) : 0.0;
+        if (!number || !(megabytes >= 0.0)) {
+            std::fprintf(stderr, "bench_memory: --within-reach takes a number of megabytes\n");
+            return 2;
+        }
+        withinReach = std::uint64_t(megabytes * 1048576.0);
+        args.erase(args.begin() + reachAt, args.begin() + reachAt + 2);
+    }
     int status = 0;
     if (args.size() == 3 && args[1] == QLatin1String("--scenario")) {
-        status = MeasureScenario(args[2], verbose);
+        status = MeasureScenario(args[2], verbose, withinReach);
     } else if (args.size() >= 5 && args[1] == QLatin1String("--case")) {
         Case c{args[2], args[3], args[4].toInt()};
         if (args.size() >= 7) {

@@ -37,14 +37,16 @@ void DynaTools::DynaBool(int operation)
         ReportError(QStringLiteral("Geometry must be closed to process."));
         return;
     }
-    if (!AcceptLevelSetWork(QStringLiteral("DynaBool"), {[&] { return BoundDynaBool(a, b, voxelSize); },
-                                                         [&] { return EstimateDynaBool(a, b, voxelSize); }}))
+    const std::optional<LevelSetAdmission> admission =
+        AcceptLevelSetWork(QStringLiteral("DynaBool"), {[&] { return BoundDynaBool(a, b, voxelSize); },
+                                                        [&] { return EstimateDynaBool(a, b, voxelSize); }});
+    if (!admission)
         return;
     const QString name = ResultName(a->Name(nullptr), replaceSources, QStringLiteral("-boolean"));
 
     mudbox::Geometry* result = nullptr;
     mudbox::Vector centroid(0.0f, 0.0f, 0.0f);
-    const bool combined = RunLevelSetWork(QStringLiteral("DynaBool"), [&] {
+    const bool combined = RunLevelSetWork(QStringLiteral("DynaBool"), *admission, [&] {
         const openvdb::math::Transform::Ptr transform =
             openvdb::math::Transform::createLinearTransform(voxelSize);
         const openvdb::FloatGrid::Ptr gridA = GeometryToLevelSet(a, *transform);

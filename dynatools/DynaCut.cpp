@@ -103,15 +103,12 @@ void DynaTools::DynaCut()
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynacut"));
     // From the cheapest estimate to the closest: a cut that plainly fits costs one pass over the
     // object's vertices, one close to the limit also the passes over its faces and the screen.
-    if (!AcceptLevelSetWork(
-            QStringLiteral("DynaCut"),
-            {[&] { return BoundDynaCut(source, voxelSize, splitOnly); },
-             [&] {
-                 return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly, false);
-             },
-             [&] {
-                 return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly, true);
-             }}))
+    const std::optional<LevelSetAdmission> admission = AcceptLevelSetWork(
+        QStringLiteral("DynaCut"),
+        {[&] { return BoundDynaCut(source, voxelSize, splitOnly); },
+         [&] { return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly, false); },
+         [&] { return EstimateDynaCut(source, voxelSize, points, MirrorModes(mirror), splitOnly, true); }});
+    if (!admission)
         return;
 
     // Without "Split Only" only the outside part is made.
@@ -119,7 +116,7 @@ void DynaTools::DynaCut()
     mudbox::Geometry* inside = nullptr;
     mudbox::Vector outsideCentroid(0.0f, 0.0f, 0.0f);
     mudbox::Vector insideCentroid(0.0f, 0.0f, 0.0f);
-    const bool converted = RunLevelSetWork(QStringLiteral("DynaCut"), [&] {
+    const bool converted = RunLevelSetWork(QStringLiteral("DynaCut"), *admission, [&] {
         const openvdb::math::Transform::Ptr transform =
             openvdb::math::Transform::createLinearTransform(voxelSize);
 

@@ -23,14 +23,16 @@ void DynaTools::DynaSkin()
         ReportError(QStringLiteral("Geometry must be closed to process."));
         return;
     }
-    if (!AcceptLevelSetWork(QStringLiteral("DynaSkin"), {[&] { return BoundDynaSkin(source, voxelSize); },
-                                                         [&] { return EstimateDynaSkin(source, voxelSize); }}))
+    const std::optional<LevelSetAdmission> admission =
+        AcceptLevelSetWork(QStringLiteral("DynaSkin"), {[&] { return BoundDynaSkin(source, voxelSize); },
+                                                        [&] { return EstimateDynaSkin(source, voxelSize); }});
+    if (!admission)
         return;
     const QString name = ResultName(source->Name(nullptr), replaceSources, QStringLiteral("-dynaskin"));
 
     mudbox::Geometry* result = nullptr;
     mudbox::Vector centroid(0.0f, 0.0f, 0.0f);
-    const bool converted = RunLevelSetWork(QStringLiteral("DynaSkin"), [&] {
+    const bool converted = RunLevelSetWork(QStringLiteral("DynaSkin"), *admission, [&] {
         const openvdb::math::Transform::Ptr transform =
             openvdb::math::Transform::createLinearTransform(voxelSize);
         const openvdb::FloatGrid::Ptr grid = GeometryToLevelSet(source, *transform);

@@ -1,6 +1,7 @@
 #include "dynatools/LevelSetGrid.h"
 
 #include "dynatools/LevelSetAction.h"
+#include "dynatools/admission/MemoryWatch.h"
 #include "dynatools/admission/ProcessMemory.h"
 
 #include "plugin/ReportError.h"
@@ -41,7 +42,7 @@ void OnAllocationFailure()
 }
 
 class MemoryReserve {
-public:
+  public:
     MemoryReserve() : m_previous(std::set_new_handler(&OnAllocationFailure))
     {
         for (std::atomic<void*>& piece : g_reserve)
@@ -56,7 +57,7 @@ public:
     MemoryReserve(const MemoryReserve&) = delete;
     MemoryReserve& operator=(const MemoryReserve&) = delete;
 
-private:
+  private:
     std::new_handler m_previous;
 };
 
@@ -77,20 +78,26 @@ void ReportOutOfMemory(const QString& actionName)
                     .arg(actionName));
 }
 
-bool RunLevelSetWork(const QString& actionName, const std::function<void()>& work)
+bool RunLevelSetWork(const QString& actionName, const LevelSetAdmission& admission,
+                     const std::function<void()>& work)
 {
     try {
         const MemoryReserve reserve;
+        MemoryWatch watch(admission.allowedBytes, admission.before);
         work();
         return true;
     } catch (const openvdb::Exception&) {
         ReportError(QStringLiteral("The volume library could not %1 this object; try a lower density level.")
                         .arg(actionName));
+        return false;
     } catch (const std::bad_alloc&) {
-        ReportOutOfMemory(actionName);
+        // Reported below, as every way of running short of memory is.
     } catch (const std::length_error&) {
         // A container asked for more elements than it can hold: memory by another name.
-        ReportOutOfMemory(actionName);
+    } catch (const MemoryWatchStop&) {
+        // The work outgrew what was within reach before memory ran out.
     }
+    ReturnFreedMemory();
+    ReportOutOfMemory(actionName);
     return false;
 }

@@ -5,7 +5,21 @@
 
 #include "dynatools/DynaTools.h"
 
+#include "dynatools/admission/MemoryWatch.h"
+
 #include <vector>
+
+namespace {
+
+// Work that has outgrown what it may add ends before its next step, and before anything it made
+// reaches the host.
+void StopIfOverMemory()
+{
+    if (MemoryWatch* const watch = ActiveMemoryWatch())
+        watch->ThrowIfStopped();
+}
+
+} // namespace
 
 double DynaTools::DensityToVoxelSize(int densityLevel)
 {
@@ -30,26 +44,44 @@ openvdb::FloatGrid::Ptr DynaTools::GeometryToLevelSet(const mudbox::Geometry* ge
         points.emplace_back(p.x, p.y, p.z);
     }
 
+    // The conversion is the step whose memory the estimate models least surely, and the one the
+    // library lets an interrupter stop: the active watch is asked for every polygon. Stopped, the
+    // library hands back a partial level set, which is never used.
+    MemoryWatch* const watch = ActiveMemoryWatch();
+    if (watch) {
+        watch->ThrowIfStopped();
+        watch->ConversionStarts();
+    }
+    openvdb::util::NullInterrupter unwatched;
+    openvdb::util::NullInterrupter& interrupter = watch ? *watch : unwatched;
     constexpr float halfWidth = 3.0f;
+    openvdb::FloatGrid::Ptr grid;
     if (faceKind == 0) {
         std::vector<openvdb::Vec3I> triangles;
         triangles.reserve(faceTotal);
         for (std::uint32_t i = 0; i < faceTotal; ++i)
             triangles.emplace_back(mesh->TriangleIndex(i, 0), mesh->TriangleIndex(i, 1),
                                    mesh->TriangleIndex(i, 2));
-        return openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(transform, points, triangles, halfWidth);
+        grid = openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(interrupter, transform, points, triangles,
+                                                                  halfWidth);
+    } else {
+        std::vector<openvdb::Vec4I> quads;
+        quads.reserve(faceTotal);
+        for (std::uint32_t i = 0; i < faceTotal; ++i)
+            quads.emplace_back(mesh->QuadIndex(i, 0), mesh->QuadIndex(i, 1), mesh->QuadIndex(i, 2),
+                               mesh->QuadIndex(i, 3));
+        grid = openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(interrupter, transform, points, quads,
+                                                                  halfWidth);
     }
-    std::vector<openvdb::Vec4I> quads;
-    quads.reserve(faceTotal);
-    for (std::uint32_t i = 0; i < faceTotal; ++i)
-        quads.emplace_back(mesh->QuadIndex(i, 0), mesh->QuadIndex(i, 1), mesh->QuadIndex(i, 2),
-                           mesh->QuadIndex(i, 3));
-    return openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(transform, points, quads, halfWidth);
+    StopIfOverMemory();
+    return grid;
 }
 
 mudbox::Geometry* DynaTools::LevelSetToGeometry(const openvdb::FloatGrid& grid, QString name,
                                                 mudbox::Vector& centroid)
 {
+    // Combining takes no interrupter: what it added is looked at before meshing starts.
+    StopIfOverMemory();
     auto* const geometry = dynamic_cast<mudbox::Geometry*>(mudbox::Geometry::CreateInstances(1));
     geometry->SetName(name);
 
@@ -57,6 +89,8 @@ mudbox::Geometry* DynaTools::LevelSetToGeometry(const openvdb::FloatGrid& grid, 
     std::vector<openvdb::Vec3I> triangles; // uniform meshing of a level set yields none worth keeping
     std::vector<openvdb::Vec4I> quads;
     openvdb::tools::volumeToMesh(grid, points, triangles, quads, 0.0, 0.0, true);
+    // Stopped here, the named geometry stays outside the scene unused, as when nothing is left.
+    StopIfOverMemory();
     if (points.size() < 3)
         return nullptr;
 

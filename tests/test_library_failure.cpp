@@ -164,6 +164,22 @@ TEST(LibraryFailure, TooLittleMemoryForAShuffledMeshChangesNothing)
     EXPECT_EQ(InScene(run.after), InScene(run.before)) << "the source is untouched and nothing was left in the scene";
 }
 
+// Under a limit only what surely cannot fit is refused up front: the allocator pools' heaps that
+// may never fill and the host's room (taken in memory the action gives back) are left to the watch
+// on the library's work. This sphere's action adds some 150 MB; charged that room as well, it was
+// refused.
+TEST(LibraryFailure, WhatFitsUnderTheLimitIsMade)
+{
+    if (!CanLimit()) GTEST_SKIP() << "needs prlimit (util-linux) and a build without sanitizers";
+    const QString scenario = R"({"objects": [{"name": "Ball", "shape": "sphere", "radius": 14.2, "segments": 60}],
+        "active": "Ball", "steps": [{"snapshot": "before"}, {"menu": "DynaTools"},
+        {"set": "spin_density", "value": 10, "window": "DynaTools"},
+        {"click": "btn_dynaskin", "window": "DynaTools"}, {"snapshot": "after"}]})";
+    const Snapshots run = RunLimited(scenario, {}, qint64(500) << 20, 120000);
+    EXPECT_EQ(MessageTexts(run.after), QStringList{});
+    EXPECT_EQ(run.after["undoDepth"].toInt(), 1);
+}
+
 // Each of these once spun for many minutes, grew until the system killed the program, or came
 // back as a sliver; each must now be refused before the library is asked for anything.
 TEST(LibraryFailure, InputBeyondTheVoxelCoordinatesOrMemoryIsRefusedUpFront)

@@ -237,6 +237,10 @@ TEST(MemoryWithinReach, AddressSpaceLessWhatParallelWorkMapsUntouched)
          {{meminfo, MemInfo("1048576")}, {limits, Limits(std::to_string(4 * GiB))}},
          {8, 1, stack, reserve},
          GiB},
+        {"work watched while it runs: the pools' heaps left to the watch",
+         fourGiBLimit,
+         {8, 1, stack, reserve, false},
+         left - reserve - 7 * stack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,4 +271,26 @@ TEST(MemoryWithinReach, ThisSystemGivesAtMostItsAvailableMemory)
     }
     EXPECT_GT(withinReach, 0u);
     EXPECT_LE(withinReach, std::max(before, after));
+}
+
+// A made-up reading stands in for this system's, and falls as a real one would by what the
+// process takes after it was made; the process's own figures are read without allocating.
+TEST(MemoryWithinReach, MadeUpReadingFallsByWhatTheProcessTakes)
+{
+    const ProcessFootprint start = ReadProcessFootprint();
+    EXPECT_GT(start.residentBytes, 0u);
+    EXPECT_GE(start.mappedBytes, start.residentBytes);
+
+    OverrideMemoryWithinReach(512 * MiB);
+    EXPECT_LE(MemoryWithinReach(), 512 * MiB);
+    EXPECT_GT(MemoryWithinReach(), 500 * MiB);
+    std::vector<char> taken(64 * MiB, 1);
+    EXPECT_LE(MemoryWithinReach(), 512 * MiB - 60 * MiB) << "64 MB touched since";
+    const std::uint64_t plain = MemoryWithinReach();
+    const std::uint64_t forWork = MemoryWithinReach(ParallelWork{8, 1, 4 * MiB, 64 * MiB});
+    EXPECT_LE(std::max(plain, forWork) - std::min(plain, forWork), MiB)
+        << "the made-up reading is all there is";
+    EXPECT_EQ(taken[taken.size() / 2], 1);
+    ClearMemoryWithinReachOverride();
+    EXPECT_GT(ReadProcessFootprint().residentBytes, start.residentBytes + 60 * MiB);
 }

@@ -61,12 +61,20 @@ double Working(const SurfaceMeasure& s)
            s.bandVoxels;
 }
 
-/// Whether the level sets stay within the voxel coordinates, and the peak and the host's taking
-/// over of the result within the memory.
-bool FitsInMemory(const LevelSetEstimate& estimate, std::uint64_t withinReach)
+/// The memory the host takes to take over the result beyond the action's peak.
+double HostRoom(const LevelSetEstimate& estimate) { return HostBytesPerResultQuad * estimate.resultQuads; }
+
+std::uint64_t HostRoomBytes(const LevelSetEstimate& estimate)
+{
+    return std::uint64_t(std::min(HostRoom(estimate), 0x1p63));
+}
+
+/// Whether the level sets stay within the voxel coordinates, and the peak, with the host's taking
+/// over of the result unless withHostRoom is off, within the memory.
+bool FitsInMemory(const LevelSetEstimate& estimate, std::uint64_t withinReach, bool withHostRoom = true)
 {
     return WithinVoxelCoordinates(estimate.reachInVoxels) &&
-           estimate.peakBytes + HostBytesPerResultQuad * estimate.resultQuads <= double(withinReach);
+           estimate.peakBytes + (withHostRoom ? HostRoom(estimate) : 0.0) <= double(withinReach);
 }
 
 } // namespace
@@ -229,22 +237,45 @@ bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate,
     return true;
 }
 
-bool AcceptLevelSetWork(const QString& actionName,
-                        std::initializer_list<std::function<LevelSetEstimate()>> estimates)
+std::optional<LevelSetAdmission>
+AcceptLevelSetWork(const QString& actionName,
+                   std::initializer_list<std::function<LevelSetEstimate()>> estimates)
 {
-    // Under an address-space limit the library's threads also take address space they never touch.
-    const std::uint64_t withinReach =
-        MemoryWithinReach("/", ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes()));
+    // The watch counts from here, the estimates' own passes included, against all that is within
+    // reach; the admission also sets aside what the library's threads surely map under an
+    // address-space limit (their stacks, the action's reserve), but not the heaps of the
+    // allocator's pools, which they may never fill: a pool that does is caught by the watch. The
+    // threads must still be able to start beside the heaps of the pools they make, though: a
+    // thread the library cannot start ends the program.
+    const ProcessFootprint before = ReadProcessFootprint();
+    const std::uint64_t allWithinReach = MemoryWithinReach();
+    ParallelWork work = ParallelWorkOnThreads(ProcessorsWithinReach(), LevelSetReserveBytes());
+    const bool threadsStart = MemoryWithinReach(work) > 0;
+    work.countPoolHeaps = false;
+    const std::uint64_t withinReach = threadsStart ? MemoryWithinReach(work) : 0;
+    // Under an address-space limit the host takes over the result in address space the action has
+    // given back, so the closest estimate is not charged the host's room up front; the watch keeps
+    // that room free while the library works. A cheaper estimate is: its room, taken from a bound
+    // of the result, would leave the watch too little.
+    const bool hostRoomUpFront = !AddressSpaceLimited();
+    const auto admitted = [&](const LevelSetEstimate& need) {
+        const std::uint64_t hostRoom = HostRoomBytes(need);
+        return LevelSetAdmission{before, allWithinReach > hostRoom ? allWithinReach - hostRoom : 0};
+    };
     LevelSetEstimate need;
+    std::size_t made = 0;
     for (const std::function<LevelSetEstimate()>& estimate : estimates) {
         try {
             need = estimate();
         } catch (const std::bad_alloc&) {
             ReportOutOfMemory(actionName);
-            return false;
+            return std::nullopt;
         }
-        if (need.finite && FitsInMemory(need, withinReach))
-            return true;
+        const bool closest = ++made == estimates.size();
+        if (need.finite && FitsInMemory(need, withinReach, hostRoomUpFront || !closest))
+            return admitted(need);
     }
-    return AcceptEstimate(actionName, need, withinReach);
+    // Refused: the box the refusal shows.
+    AcceptEstimate(actionName, need, withinReach);
+    return std::nullopt;
 }

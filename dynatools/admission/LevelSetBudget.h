@@ -10,6 +10,7 @@
 // made from (the band of the faces' areas, or of the cutter prism's caps and walls as clipped),
 // and parts of a mesh thinner than the library's leaves by the leaves their bands touch.
 
+#include "dynatools/admission/ProcessMemory.h"
 #include "host/HostInterface.h"
 
 #include <QList>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 /// What one action's level-set work asks for.
@@ -68,9 +70,22 @@ LevelSetEstimate BoundDynaCut(const mudbox::Geometry* object, double voxelSize, 
 /// coordinates or its peak, with room for the host to take over the result, exceeds withinReach.
 bool AcceptEstimate(const QString& actionName, const LevelSetEstimate& estimate, std::uint64_t withinReach);
 
+/// An action let run by AcceptLevelSetWork, for the watch on its work (see MemoryWatch).
+struct LevelSetAdmission {
+    /// What the process held as the action was admitted, before its estimates ran.
+    ProcessFootprint before;
+    /// What the action may add to it: the memory within reach then, less the room the host needs
+    /// to take over the result.
+    std::uint64_t allowedBytes = 0;
+};
+
 /// Decides against the memory within reach now, estimate after estimate, each never below the
 /// next and dearer to make: the first that is finite, within the voxel coordinates and fits lets
 /// the action run; the last decides with AcceptEstimate. Memory running out for an estimate itself
-/// is refused with the memory message.
-bool AcceptLevelSetWork(const QString& actionName,
-                        std::initializer_list<std::function<LevelSetEstimate()>> estimates);
+/// is refused with the memory message. Only what surely cannot fit is refused, since the work is
+/// watched while it runs: the allocator's pools are not charged the heaps they may never fill,
+/// and under an address-space limit the closest estimate is not charged the host's room (the
+/// watch keeps it). Empty when refused.
+std::optional<LevelSetAdmission>
+AcceptLevelSetWork(const QString& actionName,
+                   std::initializer_list<std::function<LevelSetEstimate()>> estimates);

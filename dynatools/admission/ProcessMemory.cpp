@@ -1,6 +1,7 @@
 #include "dynatools/admission/ProcessMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,9 @@
 #include <sched.h>
 #endif
 #if defined(__unix__)
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -151,7 +154,7 @@ std::uint64_t SetAsideByWork(const fs::path& root, const ParallelWork& work)
     const std::uint64_t newPools =
         std::min(starting, poolLimit > work.allocatorPools ? poolLimit - work.allocatorPools : 0);
     const std::uint64_t threadBytes = Times(starting, work.stackBytes);
-    const std::uint64_t poolBytes = Times(newPools, PoolHeapBytes);
+    const std::uint64_t poolBytes = work.countPoolHeaps ? Times(newPools, PoolHeapBytes) : 0;
     const std::uint64_t total = work.reservedBytes + threadBytes;
     return total < threadBytes || total + poolBytes < total ? Unknown : total + poolBytes;
 }
@@ -252,7 +255,84 @@ std::uint64_t MemoryWithinReach(const std::string& systemRoot)
     return MemoryWithinReach(systemRoot, ParallelWork{});
 }
 
-std::uint64_t MemoryWithinReach() { return MemoryWithinReach("/"); }
+namespace {
+
+std::atomic<bool> g_overridden{false};
+std::atomic<std::uint64_t> g_override{0};
+std::atomic<std::uint64_t> g_residentAtOverride{0};
+
+} // namespace
+
+std::uint64_t MemoryWithinReach(const ParallelWork& work)
+{
+    if (!g_overridden.load())
+        return MemoryWithinReach("/", work);
+    // As a real reading would, it falls by what the process has taken since.
+    const std::uint64_t taken = std::max(ReadProcessFootprint().residentBytes, g_residentAtOverride.load()) -
+                                g_residentAtOverride.load();
+    return g_override.load() > taken ? g_override.load() - taken : 0;
+}
+
+std::uint64_t MemoryWithinReach() { return MemoryWithinReach(ParallelWork{}); }
+
+void OverrideMemoryWithinReach(std::uint64_t bytes) noexcept
+{
+    g_override.store(bytes);
+    g_residentAtOverride.store(ReadProcessFootprint().residentBytes);
+    g_overridden.store(true);
+}
+
+void ClearMemoryWithinReachOverride() noexcept { g_overridden.store(false); }
+
+ProcessFootprint ReadProcessFootprint() noexcept
+{
+    ProcessFootprint footprint;
+#if defined(__linux__)
+    const int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return footprint;
+    char text[128];
+    const ssize_t length = read(file, text, sizeof text - 1);
+    close(file);
+    if (length <= 0)
+        return footprint;
+    // The first two counts, in pages: what is mapped and what of it is resident.
+    std::uint64_t pages[2] = {0, 0};
+    const char* at = text;
+    const char* const end = text + length;
+    for (std::uint64_t& count : pages) {
+        while (at < end && *at == ' ')
+            ++at;
+        const auto [stop, error] = std::from_chars(at, end, count);
+        if (error != std::errc())
+            return ProcessFootprint{};
+        at = stop;
+    }
+    footprint.mappedBytes = Times(pages[0], PageSize());
+    footprint.residentBytes = Times(pages[1], PageSize());
+#endif
+    return footprint;
+}
+
+std::uint64_t AllocatedBytes() noexcept
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    const struct mallinfo2 info = mallinfo2();
+    return std::uint64_t(info.uordblks) + std::uint64_t(info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+bool AddressSpaceLimited() noexcept
+{
+#if defined(__unix__)
+    rlimit limit{};
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+#else
+    return false;
+#endif
+}
 
 ParallelWork ParallelWorkOnThreads(unsigned threads, std::uint64_t reservedBytes)
 {
@@ -290,6 +370,13 @@ unsigned ProcessorsWithinReach()
         return unsigned(CPU_COUNT(&set));
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void ReturnFreedMemory() noexcept
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void* MapReserveBlock(std::size_t bytes) noexcept

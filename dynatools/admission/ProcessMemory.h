@@ -22,7 +22,7 @@
 /// even the reading runs out of memory).
 std::uint64_t MemoryWithinReach(const std::string& systemRoot);
 
-/// MemoryWithinReach of this system, read from "/".
+/// MemoryWithinReach of this system, read from "/", or the figure OverrideMemoryWithinReach set.
 std::uint64_t MemoryWithinReach();
 
 /// Parallel work about to start: what it maps on top of the memory it touches.
@@ -35,6 +35,10 @@ struct ParallelWork {
     std::uint64_t stackBytes = 0;
     /// Blocks it maps for itself and may leave untouched.
     std::uint64_t reservedBytes = 0;
+    /// Whether each pool its threads will make counts as the whole heap it maps at once. Off
+    /// where the work is watched while it runs: a pool that never fills its heap then stops
+    /// nothing, and one that does is caught by the watch as it maps.
+    bool countPoolHeaps = true;
 };
 
 /// MemoryWithinReach below systemRoot where the work is about to start: the address-space figure
@@ -46,6 +50,35 @@ struct ParallelWork {
 /// proc/self/environ; otherwise 8 for each of its threads).
 std::uint64_t MemoryWithinReach(const std::string& systemRoot, const ParallelWork& work);
 
+/// MemoryWithinReach of this system where the work is about to start, or the figure
+/// OverrideMemoryWithinReach set.
+std::uint64_t MemoryWithinReach(const ParallelWork& work);
+
+/// Makes every later reading of this process's memory within reach (the two functions above)
+/// give `bytes` less the resident memory the process has added since, as if that much memory were
+/// within reach now, until ClearMemoryWithinReachOverride: for benchmarks and tests that try an
+/// action against a given amount of memory.
+void OverrideMemoryWithinReach(std::uint64_t bytes) noexcept;
+void ClearMemoryWithinReachOverride() noexcept;
+
+/// What this process holds now, in bytes: the address space it has mapped and the memory
+/// resident in it (proc/self/statm of this system). Allocates nothing, so that it may be read
+/// often and while memory runs out; both 0 when the figures cannot be read.
+struct ProcessFootprint {
+    std::uint64_t mappedBytes = 0;
+    std::uint64_t residentBytes = 0;
+};
+ProcessFootprint ReadProcessFootprint() noexcept;
+
+/// Bytes the allocator has handed out to this process and not had back (glibc: its pools' blocks
+/// in use and the blocks it mapped apart); 0 when it does not tell. Walks the allocator's free
+/// lists: for a look between steps, not for every call of a loop. Never throws.
+std::uint64_t AllocatedBytes() noexcept;
+
+/// Whether this process's address space has a soft limit (as ulimit -v sets): then what it maps,
+/// touched or not, is what runs out.
+bool AddressSpaceLimited() noexcept;
+
 /// The work of this process on `threads` threads that maps reservedBytes for itself: the allocator
 /// pools made so far (counted in malloc_info) and the stack size of the parallel library's
 /// threads. Never throws.
@@ -54,6 +87,10 @@ ParallelWork ParallelWorkOnThreads(unsigned threads, std::uint64_t reservedBytes
 /// The processors this process may run on (its affinity mask), and so the threads the library's
 /// parallel loops run on; at least 1. Never throws.
 unsigned ProcessorsWithinReach();
+
+/// Hands what the allocator holds free back to the system, as after work that ran out of memory
+/// and was dropped. Never throws.
+void ReturnFreedMemory() noexcept;
 
 /// Maps bytes of address space of its own, outside the allocator's heaps, so that unmapping it
 /// gives the address space back to every thread alike. Returns null when the system refuses.
