@@ -26,6 +26,24 @@ namespace {
 // takes.
 constexpr int LeadAlone = 64;
 
+/// What two searches stepped in turn answered: Step's result, and whether the first gave it.
+struct InTurn {
+    int found = 0;
+    bool byFirst = false;
+};
+
+/// Steps first and second a step each in turn, first leading, until one of them answers.
+template <class First, class Second, class Visit>
+InTurn StepInTurn(const First& first, const Second& second, const Visit& visit)
+{
+    for (;;) {
+        if (const int found = first.Step(visit))
+            return {found, true};
+        if (const int found = second.Step(visit))
+            return {found, false};
+    }
+}
+
 bool Opposite(double s, double t) { return (s > 0.0 && t < 0.0) || (s < 0.0 && t > 0.0); }
 
 /// Twice the signed area of the triangle a, b, c on the plane.
@@ -219,28 +237,18 @@ bool EarClipper::IsEar(std::uint32_t corner)
                 BuildRuns();
         }
         m_blockersByRun.Start(pa, pb, pc, margin);
-        for (;;) {
-            if (const int found = m_blockersByRun.Step(blocks)) {
-                m_runsLead = true;
-                return found < 0;
-            }
-            if (const int found = m_blockersByPlace.Step(blocks))
-                return found < 0;
-        }
+        const InTurn answer = StepInTurn(m_blockersByRun, m_blockersByPlace, blocks);
+        m_runsLead = answer.byFirst;
+        return answer.found < 0;
     }
     m_blockersByRun.Start(pa, pb, pc, margin);
     for (int step = 0; step < LeadAlone; ++step)
         if (const int found = m_blockersByRun.Step(blocks))
             return found < 0;
     m_blockersByPlace.Start(pa, pb, pc, margin);
-    for (;;) {
-        if (const int found = m_blockersByPlace.Step(blocks)) {
-            m_runsLead = false;
-            return found < 0;
-        }
-        if (const int found = m_blockersByRun.Step(blocks))
-            return found < 0;
-    }
+    const InTurn answer = StepInTurn(m_blockersByPlace, m_blockersByRun, blocks);
+    m_runsLead = !answer.byFirst;
+    return answer.found < 0;
 }
 
 void EarClipper::BuildRuns()
